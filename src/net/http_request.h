@@ -1,0 +1,37 @@
+#pragma once
+// The program's only way onto the network: one blocking HTTP exchange on libcurl, safe to call from several
+// threads at once. Nothing throws; every failure gives empty bytes.
+#include <string>
+
+namespace nubivex {
+
+inline constexpr const char* kDefaultHeaderBlock =
+    "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; "
+    "2Pac; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; .NET CLR 3.5.21022)\r\nContent-Type: "
+    "application/x-www-form-urlencoded";
+
+inline constexpr std::size_t kMaxResponseBytes = 8u * 1024u * 1024u;  // a larger body counts as a failure
+
+// Parameters besides the URL, with their defaults. Fields marked in/out or out are written back.
+struct HttpOptions {
+  int method = 0;                  // 1: POST, anything else: GET
+  std::string postText;            // body when postBytes is empty
+  std::string cookies;             // in/out: sent as Cookie; afterwards merged with the returned cookies
+  std::string returnedCookies;     // out
+  std::string extraHeaders;        // in/out: CR LF separated lines; empty: "Referer: " + url + default block
+  std::string location;            // out: the Location value, else the whole header text; not cleared first
+  bool noRedirect = false;
+  std::string postBytes;           // body bytes; win over postText when not empty
+  std::string proxy;               // host:port
+  std::string responseHeaders;     // out
+  int timeoutSeconds = 0;          // -1: the library's own; < 1: 15 s; n: n s (connect, and a receive stall)
+  std::string proxyUser;
+  std::string proxyPassword;
+  int proxyFlag = 1;
+};
+
+// Returns the response body as raw bytes (whatever the status), or empty bytes on any failure.
+std::string HttpRequest(const std::string& url, HttpOptions& options);
+std::string HttpRequest(const std::string& url, int method = 0, const std::string& extraHeaders = {});
+
+}  // namespace nubivex
