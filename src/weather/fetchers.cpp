@@ -1,0 +1,38 @@
+#include "weather/fetchers.h"
+
+#include "net/http_request.h"
+#include "text/text.h"
+
+namespace nubivex {
+
+namespace {
+
+// The default header block (Referer = the URL itself) goes with every request that names no header.
+std::string Download(const std::string& url, const std::string& extraHeaders = {}) {
+  return ToValidUtf8(HttpRequest(url, 0, extraHeaders));
+}
+
+}  // namespace
+
+CurrentReport FetchCurrentWeather(const ServiceHosts& hosts, const std::string& cityCode) {
+  CurrentReport report;
+  report.conditions = ParseCurrentConditions(Download(LiveConditionsUrl(hosts, cityCode)));
+  report.sun = ParseSunTimes(Download(DayPageUrl(hosts, cityCode)));
+  report.alarms = ParseAlarms(Download(AlarmFileUrl(hosts, cityCode)));
+  return report;
+}
+
+ForecastTable FetchSevenDayForecast(const ServiceHosts& hosts, const std::string& cityCode) {
+  // This page is asked for as a current browser would; its one header line replaces the whole default block.
+  return ParseSevenDayForecast(Download(SevenDayPageUrl(hosts, cityCode), kSevenDayUserAgentLine));
+}
+
+ForecastTable FetchFifteenDayForecast(const ServiceHosts& hosts, const std::string& cityCode) {
+  return ParseFifteenDayForecast(Download(FifteenDayPageUrl(hosts, cityCode)));
+}
+
+std::vector<CityMatch> SearchCities(const ServiceHosts& hosts, const std::string& words) {
+  return ParseCitySearch(Download(CitySearchUrl(hosts, words)));
+}
+
+}  // namespace nubivex

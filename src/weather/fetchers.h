@@ -1,0 +1,26 @@
+#pragma once
+// Download and parse: one call per job, run on a worker thread. Each returns a finished record and touches no
+// shared state and no control, so several may run at once. A failed download gives the empty record (empty
+// texts, no alarms, no days); callers decide what to tell the user.
+#include <string>
+#include <vector>
+
+#include "weather/parsers.h"
+#include "weather/service.h"
+#include "weather/weather_state.h"
+
+namespace nubivex {
+
+struct CurrentReport {
+  CurrentConditions conditions;
+  SunTimes sun;
+  AlarmTable alarms;  // zero elements when there are none or the alarm file could not be had
+};
+
+// Live conditions, day page and alarm file, in that order, one after another.
+CurrentReport FetchCurrentWeather(const ServiceHosts& hosts, const std::string& cityCode);
+ForecastTable FetchSevenDayForecast(const ServiceHosts& hosts, const std::string& cityCode);
+ForecastTable FetchFifteenDayForecast(const ServiceHosts& hosts, const std::string& cityCode);
+std::vector<CityMatch> SearchCities(const ServiceHosts& hosts, const std::string& words);
+
+}  // namespace nubivex

@@ -1,0 +1,44 @@
+#pragma once
+// The weather service's documents turned into records. Pure functions: UTF-8 text in, a record out, no
+// network, no state, no controls; safe on any thread. Whatever a document lacks comes back empty.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "weather/weather_state.h"
+
+namespace nubivex {
+
+// Today's sunset and tomorrow's sunrise as the day page shows them ("16:51"), empty when not found.
+struct SunTimes {
+  std::string sunset;
+  std::string sunrise;
+  bool operator==(const SunTimes&) const = default;
+};
+
+// One place found by the city search: the name to show ("北京-北京-海淀") and its city code.
+struct CityMatch {
+  std::string name;
+  std::string code;
+  bool operator==(const CityMatch&) const = default;
+};
+
+// The live-conditions script: "var dataSK=" and one JSON object. Not valid JSON: every field empty.
+CurrentConditions ParseCurrentConditions(std::string_view liveText);
+
+// The day page: the first "<span>日落 " … "</span>" and the first "<span>日出 " … "</span>".
+SunTimes ParseSunTimes(std::string_view dayPage);
+
+// The alarm script ("var city… = {…};var alarmDZ… = {"w":[…]}"). Always a fresh table: no alarms, or a
+// document that cannot be read, gives zero elements in every column.
+AlarmTable ParseAlarms(std::string_view alarmText);
+
+// The seven-day and fifteen-day pages: one element per day with a heading, in page order; possibly fewer than
+// seven (a failed download gives none).
+ForecastTable ParseSevenDayForecast(std::string_view page);
+ForecastTable ParseFifteenDayForecast(std::string_view page);
+
+// The search answer "success_jsonpCallback([…])": one match per listed place, scenic spots left out.
+std::vector<CityMatch> ParseCitySearch(std::string_view body);
+
+}  // namespace nubivex

@@ -1,0 +1,61 @@
+#include "weather/service.h"
+
+#include "settings/settings.h"
+#include "text/text.h"
+
+namespace nubivex {
+
+namespace {
+
+std::string HostOr(const std::string& settingsPath, const char* key, const std::string& fallback) {
+  std::string value = ReadIniValue(settingsPath, "service", key);
+  return value.empty() ? fallback : value;
+}
+
+std::string Join(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+  std::string out;
+  out.reserve(a.size() + b.size() + c.size() + d.size());
+  out.append(a).append(b).append(c).append(d);
+  return out;
+}
+
+}  // namespace
+
+ServiceHosts ReadServiceHosts(const std::string& settingsPath) {
+  ServiceHosts hosts;
+  if (settingsPath.empty()) return hosts;
+  hosts.data = HostOr(settingsPath, "DataHost", hosts.data);
+  hosts.web = HostOr(settingsPath, "WebHost", hosts.web);
+  hosts.search = HostOr(settingsPath, "SearchHost", hosts.search);
+  return hosts;
+}
+
+std::string EncodeSearchText(std::string_view words) { return PercentEncode(words); }
+
+// The numbers after "_=" are fixed texts the service has always been sent, not time stamps.
+std::string LiveConditionsUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  return Join("http://" + hosts.data, "/sk_2d/", cityCode, ".html?_=1654711548369");
+}
+
+std::string DayPageUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  return Join("http://" + hosts.web, "/weather1d/", cityCode, ".shtml");
+}
+
+std::string AlarmFileUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  return Join("http://" + hosts.data, "/dingzhi/", cityCode, ".html?_=1654711548382");
+}
+
+std::string SevenDayPageUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  return Join("http://" + hosts.web, "/weather/", cityCode, ".shtml");
+}
+
+std::string FifteenDayPageUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  return Join("http://" + hosts.web, "/weather15d/", cityCode, ".shtml");
+}
+
+std::string CitySearchUrl(const ServiceHosts& hosts, std::string_view words) {
+  return Join("http://" + hosts.search, "/search?cityname=", EncodeSearchText(words),
+              "&callback=success_jsonpCallback&_=1654784452381");
+}
+
+}  // namespace nubivex

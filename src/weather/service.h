@@ -1,0 +1,34 @@
+#pragma once
+// Where the weather service lives and the exact addresses of its documents. The three hosts are configuration
+// (section "service" of the settings file); the paths and queries never change.
+#include <string>
+#include <string_view>
+
+namespace nubivex {
+
+struct ServiceHosts {
+  std::string data = "d1.weather.com.cn";
+  std::string web = "www.weather.com.cn";
+  std::string search = "toy1.weather.com.cn";
+};
+
+// Keys DataHost, WebHost, SearchHost of section "service"; an absent or empty key keeps the real service's host.
+// Only reads: the program never writes these keys.
+ServiceHosts ReadServiceHosts(const std::string& settingsPath);
+
+// The place name as the search host expects it: the UTF-8 bytes percent-encoded, only A-Z a-z 0-9 '-' '.' kept.
+std::string EncodeSearchText(std::string_view words);
+
+std::string LiveConditionsUrl(const ServiceHosts& hosts, std::string_view cityCode);   // data host, /sk_2d/
+std::string DayPageUrl(const ServiceHosts& hosts, std::string_view cityCode);          // web host, /weather1d/
+std::string AlarmFileUrl(const ServiceHosts& hosts, std::string_view cityCode);        // data host, /dingzhi/
+std::string SevenDayPageUrl(const ServiceHosts& hosts, std::string_view cityCode);     // web host, /weather/
+std::string FifteenDayPageUrl(const ServiceHosts& hosts, std::string_view cityCode);   // web host, /weather15d/
+std::string CitySearchUrl(const ServiceHosts& hosts, std::string_view words);          // search host, /search
+
+// The seven-day page is asked for with this one header line instead of the default block.
+inline constexpr const char* kSevenDayUserAgentLine =
+    "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/102.0.5005.63 Safari/537.36 Edg/102.0.1245.33";
+
+}  // namespace nubivex
