@@ -1,0 +1,66 @@
+#include "weather/presentation.h"
+
+#include "text/text.h"
+
+namespace nubivex {
+
+WeatherPicture CurrentWeatherPicture(const std::string& w) {
+  WeatherPicture p = kNoPicture;
+  if (TextContains(w, "晴")) p = kSunnyPicture;
+  if (TextContains(w, "多云")) p = kCloudyPicture;
+  if (TextContains(w, "风")) p = kWindPicture;
+  if (TextContains(w, "雨")) p = kRainPicture;
+  if (TextContains(w, "雾")) p = kFogPicture;
+  if (TextContains(w, "雪") || TextContains(w, "霜")) p = kSnowPicture;
+  if (TextContains(w, "霾")) p = kHazePicture;
+  return p;
+}
+
+WeatherPicture ForecastWeatherPicture(const std::string& w) {
+  WeatherPicture p = kNoPicture;
+  if (TextContains(w, "晴")) p = kSunnyPicture;
+  if (TextContains(w, "阴") || TextContains(w, "多云")) p = kCloudyPicture;
+  if (TextContains(w, "雨")) p = kRainPicture;
+  if (TextContains(w, "雪")) p = kSnowPicture;
+  if (TextContains(w, "雾")) p = kFogPicture;
+  if (TextContains(w, "风")) p = kWindPicture;
+  if (TextContains(w, "霾")) p = kHazePicture;
+  return p;
+}
+
+std::string AlarmSummary(const AlarmTable& alarms) {
+  const std::size_t n = alarms.Title.size();
+  if (n == 0) return kNoAlarmsText;
+  std::string caption;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& kind = i < alarms.Kind.size() ? alarms.Kind[i] : std::string();
+    const std::string& level = i < alarms.Level.size() ? alarms.Level[i] : std::string();
+    // A kind already named (by any level, or inside a longer text) is not listed again.
+    if (TextContains(caption, kind)) continue;
+    caption += " " + kind + level + "预警";
+  }
+  // The first entry brought a leading blank along.
+  if (!caption.empty()) caption.erase(0, 1);
+  return "（点击查看详情）\r\n" + caption;
+}
+
+std::string Greeting(const std::string& userName, int hour) {
+  if (hour >= 5 && hour <= 9) return "早安，祝你能愉快的度过这一天~";
+  if (hour >= 12 && hour <= 14) return "中午到啦，快去饱餐一顿吧。";
+  if (hour >= 1 && hour <= 5) return "夜深了，注意休息哟~";
+  return "你好呀，" + userName;
+}
+
+std::string CountdownText(int secondsLeft) { return std::to_string(secondsLeft) + " 秒后刷新"; }
+
+std::string ForecastTemperatureText(const std::string& t1, const std::string& t2) {
+  if (!t1.empty() && t2.empty()) return t1;
+  if (t1.empty() && t2.empty()) return "NULL";
+  return t1 + "/" + t2;
+}
+
+std::string ForecastWindText(const std::string& force, const std::string& direction) {
+  return force + " - " + direction;
+}
+
+}  // namespace nubivex
