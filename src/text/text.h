@@ -8,7 +8,8 @@
 
 namespace nubivex {
 
-// Position of the first match of needle at or after startPos (0 or 1: the beginning), or -1.
+// Position of the first match of needle at or after startPos (0 or 1: the beginning), or -1. An empty needle
+// finds nothing. A startPos inside a character starts the search at the next character.
 int TextFind(std::string_view text, std::string_view needle, int startPos = 0, bool ignoreCase = false);
 // Position of the last match of needle that starts at a character boundary, or -1. Exact case.
 int TextFindLast(std::string_view text, std::string_view needle);
