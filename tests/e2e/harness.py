@@ -1,0 +1,471 @@
+"""End-to-end harness: the real nubivex binary in a private X server, read over AT-SPI like a screen reader.
+
+A `Session` owns everything one test starts: a temporary folder (HOME, XDG_CONFIG_HOME and
+XDG_RUNTIME_DIR point into it), an Xvfb server on a free display, a private D-Bus session bus, the
+AT-SPI bus, the fake weather service and copies of the program. `Session.close()` ends every process it
+started (by process group, never by name) and removes the folder, also when the test failed.
+
+Where to find things comes from the environment that CTest sets (see CMakeLists.txt beside this file):
+  NUBIVEX_BIN            the program to copy into the test folder
+  NUBIVEX_FAKE_SERVICE   the fake weather service program
+  NUBIVEX_FIXTURES       the folder of recorded responses it serves
+  NUBIVEX_E2E_ARTIFACTS  where the last screenshot and the logs of each test are kept
+  NUBIVEX_E2E_SLOWDOWN   factor for every deadline (the sanitizer build is several times slower)
+
+Labels are found the way a screen reader finds them: Qt 6.4 publishes neither objectName nor an
+accessible id over AT-SPI, so a control is known by its role, its accessible name (a label's name is its
+text) and its place in the window. `FORM` holds the form's places of the controls the tests read; a
+control is the showing object of the right role whose extents contain the centre of its form rectangle.
+"""
+import configparser
+import json
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SYSTEM_PYTHON = "/usr/bin/python3"
+WINDOW_TITLE = "Nubivex - by: tolmar"
+SLOWDOWN = float(os.environ.get("NUBIVEX_E2E_SLOWDOWN", "1") or "1")
+
+# Places of the controls the tests read, in window coordinates (controls on a page: the page control's
+# origin 177,48 plus their place on the page). name -> (x, y, w, h, page or None for window-level).
+PAGE_ORIGIN = (177, 48)
+_WINDOW_LEVEL = {
+    "标签EX1": (51, 118, 80, 26),
+    "标签EX_提示标签": (31, 376, 120, 26),
+    "标签EX_tips": (224, 16, 504, 26),
+}
+_PAGE = {
+    0: {"标签EX2": (215, 216, 160, 26)},
+    1: {
+        "标签EX_城市名称": (67, 134, 72, 26),
+        "标签EX_城市代码": (60, 161, 87, 26),
+        "标签EX_今日日落": (29, 192, 149, 26),
+        "标签EX_明日日出": (29, 216, 149, 26),
+        "标签EX_更新时间": (16, 328, 176, 24),
+        "标签EX_天气状态": (216, 41, 87, 26),
+        "标签EX_天气状态_eng": (304, 41, 247, 26),
+        "标签EX_天气温度": (216, 80, 87, 26),
+        "标签EX_天气温度_f": (304, 80, 247, 26),
+        "标签EX_天气湿度": (228, 144, 87, 26),
+        "标签EX_能见度": (340, 144, 95, 26),
+        "标签EX_天气气压": (452, 144, 95, 26),
+        "标签EX_天气风向": (228, 216, 95, 26),
+        "标签EX_风速": (340, 216, 95, 26),
+        "标签EX_风级": (452, 216, 95, 26),
+        "标签EX_气象预警": (224, 288, 329, 72),
+    },
+}
+FORM = {name: rect + (None,) for name, rect in _WINDOW_LEVEL.items()}
+for _page, _controls in _PAGE.items():
+    for _name, (_x, _y, _w, _h) in _controls.items():
+        FORM[_name] = (PAGE_ORIGIN[0] + _x, PAGE_ORIGIN[1] + _y, _w, _h, _page)
+
+LABEL_ROLES = ("label", "static", "text")
+
+
+class HarnessError(RuntimeError):
+    pass
+
+
+def scaled(seconds):
+    return seconds * SLOWDOWN
+
+
+def wait_until(condition, timeout, what, interval=0.1):
+    """Polls `condition` until it returns a true value, which is returned; raises after `timeout` seconds.
+
+    The poll interval only paces the checks; the wait ends as soon as the condition holds.
+    """
+    deadline = time.monotonic() + scaled(timeout)
+    last = None
+    while True:
+        last = condition()
+        if last:
+            return last
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"timed out after {scaled(timeout):.1f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def free_port():
+    """A port on 127.0.0.1 that nobody listens on (bound and released at once)."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def read_ini(path):
+    parser = configparser.ConfigParser(interpolation=None, strict=False)
+    parser.optionxform = str  # keys are case-sensitive in the program
+    with open(path, encoding="utf-8") as f:
+        parser.read_file(f)
+    return {section: dict(parser.items(section, raw=True)) for section in parser.sections()}
+
+
+class Program:
+    """One started copy of the program."""
+
+    def __init__(self, popen, log_path, folder):
+        self.popen = popen
+        self.log_path = log_path
+        self.folder = folder
+
+    @property
+    def pid(self):
+        return self.popen.pid
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait_exit(self, timeout):
+        try:
+            return self.popen.wait(timeout=scaled(timeout))
+        except subprocess.TimeoutExpired:
+            return None
+
+    def log(self):
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+
+class Session:
+    def __init__(self, name):
+        self.name = name
+        self.tmp = tempfile.mkdtemp(prefix=f"nubivex-e2e-{name}-")
+        self._procs = []  # (label, Popen), in start order
+        self.display = None
+        self.bus_address = None
+        self.home = os.path.join(self.tmp, "home")
+        self.config_home = os.path.join(self.home, ".config")
+        self.runtime_dir = os.path.join(self.tmp, "run")
+        for d in (self.home, self.config_home, self.runtime_dir):
+            os.makedirs(d, mode=0o700, exist_ok=True)
+        self.service_port = None
+        self._started = 0
+
+    # ---- environment ----------------------------------------------------------------------------
+
+    def env(self, **extra):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config_home,
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "TMPDIR": self.tmp,
+        }
+        if self.display:
+            env["DISPLAY"] = self.display
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                env[key] = os.environ[key]
+        env.update({k: v for k, v in extra.items() if v is not None})
+        return env
+
+    def _spawn(self, label, argv, stdout=None, stderr=None, env=None, cwd=None, pass_fds=()):
+        log = None
+        if stdout is None or stderr is None:
+            log = open(os.path.join(self.tmp, f"{label}.log"), "ab")
+        popen = subprocess.Popen(
+            argv,
+            stdin=subprocess.DEVNULL,
+            stdout=stdout if stdout is not None else log,
+            stderr=stderr if stderr is not None else log,
+            env=env if env is not None else self.env(),
+            cwd=cwd,
+            pass_fds=pass_fds,
+            start_new_session=True,  # its own process group, so teardown ends its children too
+        )
+        if log:
+            log.close()
+        self._procs.append((label, popen))
+        return popen
+
+    @staticmethod
+    def _read_line(stream, timeout, what):
+        """One line from a pipe within `timeout` seconds (no fixed sleep: select wakes on data)."""
+        deadline = time.monotonic() + scaled(timeout)
+        data = b""
+        fd = stream.fileno()
+        while b"\n" not in data:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise HarnessError(f"timed out waiting for {what}")
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 4096)
+                if not chunk:
+                    raise HarnessError(f"{what}: the process closed its output ({data!r})")
+                data += chunk
+        return data.split(b"\n", 1)[0].decode("utf-8", "replace").strip()
+
+    # ---- X, D-Bus, AT-SPI -----------------------------------------------------------------------
+
+    def start_desktop(self):
+        """Xvfb on a free display, a private session bus and the AT-SPI bus."""
+        read_fd, write_fd = os.pipe()
+        try:
+            self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,))
+        finally:
+            os.close(write_fd)
+        with os.fdopen(read_fd, "rb") as r:
+            number = self._read_line(r, 20, "Xvfb to report its display")
+        if not number.isdigit():
+            raise HarnessError(f"Xvfb reported no display number: {number!r}")
+        self.display = f":{number}"
+
+        bus = self._spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                          stdout=subprocess.PIPE)
+        self.bus_address = self._read_line(bus.stdout, 20, "the session bus address")
+
+        self._spawn("atspi", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        wait_until(self._atspi_ready, 20, "the AT-SPI bus", interval=0.1)
+
+    def _atspi_ready(self):
+        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.a11y.Bus.GetAddress"], env=self.env(), capture_output=True, timeout=10)
+        return r.returncode == 0 and b"unix:" in r.stdout
+
+    # ---- the fake weather service ---------------------------------------------------------------
+
+    def start_service(self, root=None):
+        program = os.environ.get("NUBIVEX_FAKE_SERVICE", "")
+        root = root or os.path.join(os.environ.get("NUBIVEX_FIXTURES", ""), "service")
+        if not os.access(program, os.X_OK):
+            raise unittest.SkipTest(f"the fake weather service is not built ({program or 'NUBIVEX_FAKE_SERVICE unset'})")
+        service = self._spawn("service", [program, "--root", root, "--port", "0"], stdout=subprocess.PIPE)
+        line = self._read_line(service.stdout, 20, "the fake service's port")
+        m = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
+        if not m:
+            raise HarnessError(f"unexpected first line from the fake service: {line!r}")
+        self.service_port = int(m.group(1))
+        return self.service_port
+
+    # ---- the program ----------------------------------------------------------------------------
+
+    def install_program(self, port, folder="app", extra_ini=""):
+        """Copies the program into a folder of its own with a settings file holding only [service]."""
+        binary = os.environ.get("NUBIVEX_BIN", "")
+        if not os.access(binary, os.X_OK):
+            raise HarnessError(f"the program is not built: {binary or 'NUBIVEX_BIN unset'}")
+        target = os.path.join(self.tmp, folder)
+        os.makedirs(target, exist_ok=True)
+        exe = os.path.join(target, "nubivex")
+        shutil.copy2(binary, exe)
+        host = f"127.0.0.1:{port}"
+        with open(os.path.join(target, "NubivexConfig.ini"), "w", encoding="utf-8") as f:
+            f.write(f"[service]\nDataHost={host}\nWebHost={host}\nSearchHost={host}\n{extra_ini}")
+        return exe
+
+    def settings_path(self, folder="app"):
+        return os.path.join(self.tmp, folder, "NubivexConfig.ini")
+
+    def start_program(self, exe):
+        self._started += 1
+        label = f"nubivex{self._started}"
+        # Sanitizer builds: the program is killed at teardown, and Qt's plugin loading leaks by design.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        asan = ":".join(p for p in asan.split(":") if p and not p.startswith("detect_leaks")) + ":detect_leaks=0"
+        env = self.env(QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       ASAN_OPTIONS=asan.lstrip(":"))
+        popen = self._spawn(label, [exe], env=env, cwd=os.path.dirname(exe))
+        return Program(popen, os.path.join(self.tmp, f"{label}.log"), os.path.dirname(exe))
+
+    # ---- reading the screen ---------------------------------------------------------------------
+
+    def windows(self, title=WINDOW_TITLE, visible=True, pid=None):
+        """X window ids whose title is exactly `title` (viewable ones only when `visible`)."""
+        argv = ["xdotool", "search"]
+        if visible:
+            argv.append("--onlyvisible")
+        if pid is not None:
+            argv += ["--pid", str(pid)]
+        argv += ["--name", "^" + re.escape(title) + "$"]
+        r = subprocess.run(argv, env=self.env(), capture_output=True, text=True, timeout=10)
+        return [int(w) for w in r.stdout.split()]
+
+    def wait_window(self, timeout=15, **kwargs):
+        return wait_until(lambda: self.windows(**kwargs), timeout, f"a visible window titled {WINDOW_TITLE!r}")[0]
+
+    def map_state(self, window):
+        r = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
+                           timeout=10)
+        m = re.search(r"Map State:\s*(\w+)", r.stdout)
+        return m.group(1) if m else None
+
+    def focused_window(self):
+        r = subprocess.run(["xdotool", "getwindowfocus"], env=self.env(), capture_output=True, text=True,
+                           timeout=10)
+        return int(r.stdout.strip()) if r.returncode == 0 and r.stdout.strip().isdigit() else None
+
+    def tree(self, program):
+        """The program's accessibility tree: a list of nodes (see atspi_dump.py), empty when not reachable."""
+        r = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "atspi_dump.py"), str(program.pid)],
+                           env=self.env(), capture_output=True, text=True, timeout=scaled(30))
+        if r.returncode != 0:
+            return []
+        try:
+            data = json.loads(r.stdout)
+        except ValueError:
+            return []
+        return data["nodes"] if data.get("found") else []
+
+    @staticmethod
+    def _window_node(nodes):
+        for n in nodes:
+            if n["depth"] == 1 and n["name"] == WINDOW_TITLE and n["extents"]:
+                return n
+        return None
+
+    def labels(self, program, nodes=None):
+        """Every showing label of the program's main window: [{'name', 'rect' (window coordinates)}]."""
+        nodes = self.tree(program) if nodes is None else nodes
+        window = self._window_node(nodes)
+        if window is None:
+            return []
+        wx, wy = window["extents"][0], window["extents"][1]
+        out = []
+        for n in nodes:
+            if n["role"] not in LABEL_ROLES or "showing" not in n["states"] or not n["extents"]:
+                continue
+            x, y, w, h = n["extents"]
+            out.append({"name": n["text"] if n["text"] is not None and not n["name"] else n["name"],
+                        "rect": (x - wx, y - wy, w, h)})
+        return out
+
+    @staticmethod
+    def find_label(labels, form_name):
+        """The label placed where the form puts `form_name`, or None."""
+        x, y, w, h, _page = FORM[form_name]
+        cx, cy = x + w / 2, y + h / 2
+        hits = [l for l in labels
+                if l["rect"][0] <= cx < l["rect"][0] + l["rect"][2] and l["rect"][1] <= cy < l["rect"][1] + l["rect"][3]]
+        # The smallest rectangle wins: a label nested in a bigger one is the more specific control.
+        hits.sort(key=lambda l: l["rect"][2] * l["rect"][3])
+        return hits[0] if hits else None
+
+    def read_labels(self, program, form_names):
+        """{form name: text or None} for the given controls, from one reading of the tree."""
+        labels = self.labels(program)
+        out = {}
+        for name in form_names:
+            label = self.find_label(labels, name)
+            out[name] = label["name"] if label else None
+        return out
+
+    def screenshot(self, path):
+        if not self.display:
+            return False
+        r = subprocess.run(["import", "-display", self.display, "-window", "root", path], env=self.env(),
+                           capture_output=True, timeout=30)
+        return r.returncode == 0
+
+    # ---- teardown -------------------------------------------------------------------------------
+
+    def keep_artifacts(self):
+        """The last screenshot and every log of this test, for a person to look at after a failure."""
+        base = os.environ.get("NUBIVEX_E2E_ARTIFACTS")
+        if not base:
+            return
+        folder = os.path.join(base, self.name)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder, exist_ok=True)
+        try:
+            self.screenshot(os.path.join(folder, "screen.png"))
+        except Exception:  # a broken X server must not hide the test's own failure
+            pass
+        for entry in os.listdir(self.tmp):
+            if entry.endswith(".log"):
+                shutil.copy2(os.path.join(self.tmp, entry), folder)
+        ini = self.settings_path()
+        if os.path.exists(ini):
+            shutil.copy2(ini, folder)
+
+    def close(self):
+        for _label, popen in reversed(self._procs):
+            if popen.poll() is None:
+                try:
+                    os.killpg(popen.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for _label, popen in reversed(self._procs):
+            try:
+                popen.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+            # Children left in the group (the AT-SPI launcher's bus and registry) go too.
+            try:
+                os.killpg(popen.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+            try:
+                popen.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+            for stream in (popen.stdout, popen.stderr):
+                if stream:
+                    stream.close()
+        self._procs.clear()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+STATUS_AFTER_REFRESH = re.compile(r"^(刷新数据完成|\d+ 秒后刷新)$")
+
+
+def refresh_done(session, program):
+    """True once the status line says a refresh has ended ("刷新数据完成" or the countdown)."""
+    text = session.read_labels(program, ["标签EX_提示标签"])["标签EX_提示标签"] or ""
+    return bool(STATUS_AFTER_REFRESH.match(text))
+
+
+class E2ETestCase(unittest.TestCase):
+    """Gives each test a fresh `self.session` with the desktop running; tears it all down afterwards."""
+
+    def setUp(self):
+        self.session = Session(self.id().split(".")[-1])
+        try:
+            self.session.start_desktop()
+        except BaseException:
+            self.session.keep_artifacts()
+            self.session.close()
+            raise
+
+    def tearDown(self):
+        try:
+            self.session.keep_artifacts()
+        finally:
+            self.session.close()
+
+
+def main():
+    """Runs the tests of the calling module (or those named on the command line).
+
+    Exits 77 (CTest's SKIP_RETURN_CODE) when every selected test was skipped, so a skip shows as one.
+    """
+    names = sys.argv[1:]
+    loader = unittest.TestLoader()
+    module = sys.modules["__main__"]
+    suite = loader.loadTestsFromNames(names, module) if names else loader.loadTestsFromModule(module)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(77)
+    sys.exit(0)
