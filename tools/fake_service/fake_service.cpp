@@ -307,6 +307,11 @@ bool FakeService::Start(int port) {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = false;
   }
+  // SO_REUSEADDR only: with the library's default SO_REUSEPORT a second service could share a busy port.
+  impl_->server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   impl_->server.set_read_timeout(5, 0);
   impl_->server.set_payload_max_length(1024 * 1024);
   impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
