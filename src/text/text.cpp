@@ -227,6 +227,13 @@ std::string TextRight(std::string_view text, int n) {
   return std::string(text.substr(OffsetAfterUnits(text, total - want)));
 }
 
+std::string TextCutBytes(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t cut = maxBytes;
+  while (cut > 0 && !IsBoundary(text, cut)) --cut;
+  return std::string(text.substr(0, cut));
+}
+
 std::string TextReplaceFirst(std::string_view text, std::string_view what, std::string_view with) {
   const std::size_t c = FindFrom(text, what, 0, false);
   if (c == std::string_view::npos) return std::string(text);

@@ -27,6 +27,9 @@ std::string TextRemoveSpaces(std::string_view text);
 std::string TextLeft(std::string_view text, int n);
 std::string TextRight(std::string_view text, int n);
 
+// The longest start of text that is at most maxBytes bytes long and ends at a character boundary.
+std::string TextCutBytes(std::string_view text, std::size_t maxBytes);
+
 // Replaces the first occurrence (at a character boundary, exact case) only.
 std::string TextReplaceFirst(std::string_view text, std::string_view what, std::string_view with);
 std::string TextReplaceAll(std::string_view text, std::string_view what, std::string_view with);

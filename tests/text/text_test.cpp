@@ -224,6 +224,31 @@ TEST(TextLeftRight, Table) {
   }
 }
 
+struct CutCase {
+  std::string text;
+  std::size_t maxBytes;
+  std::string expected;
+};
+
+TEST(TextCutBytes, Table) {
+  const std::vector<CutCase> cases = {
+      {"abc", 5, "abc"},
+      {"abc", 3, "abc"},
+      {"abc", 2, "ab"},
+      {"abc", 0, ""},
+      {"a" + kZhong, 4, "a" + kZhong},
+      {"a" + kZhong, 3, "a"},  // never half a character
+      {"a" + kZhong, 2, "a"},
+      {kZhong + kWen, 5, kZhong},
+      {"\xFF\xFF\xFF", 2, "\xFF\xFF"},
+      {"a\xB8\xB8", 2, "a\xB8"},  // stray continuation bytes are characters of their own
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " max=" << c.maxBytes);
+    EXPECT_EQ(TextCutBytes(c.text, c.maxBytes), c.expected);
+  }
+}
+
 struct ReplaceCase {
   std::string text, what, with, first, all;
 };
