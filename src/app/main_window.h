@@ -1,15 +1,44 @@
 #pragma once
-#include <QWidget>
+// The program's only main window: the form with every control under its form name (objectName), the eight
+// pages of 选择夹EX1 and the page buttons with their marker glide. Program logic (start-up state, refresh,
+// forecasts, search, preferences) lives elsewhere and finds the controls with findChild<T*>("<form name>").
+#include <QTimer>
+
+#include "ui/skin_window.h"
+#include "ui/widgets.h"
 
 namespace nubivex {
 
-// The program's only main window. (Placeholder: the full form arrives with the widget kit.)
-class MainWindow : public QWidget {
+class MainWindow : public ui::SkinWindow {
   Q_OBJECT
  public:
+  static constexpr int kWidth = 777;
+  static constexpr int kHeight = 430;
+  static constexpr int kPageCount = 8;
+
   explicit MainWindow(QWidget* parent = nullptr);
   // Shows the window and brings it to the front (a second copy of the program asks for this).
   void BringToFront();
+
+  ui::PageControl* Pages() const { return pages_; }
+  ui::Panel* Marker() const { return marker_; }
+  QTimer* RefreshTimer() const { return refreshTimer_; }
+
+ private:
+  void BuildWindowControls();
+  void BuildLoadingPage(QWidget* page);
+  void BuildMainPage(QWidget* page);
+  void BuildForecastPage(QWidget* page, const QString& listName, QRect listRect, const QString& labelName,
+                         QRect labelRect, const QString& labelText, const QString& backName);
+  void BuildSettingsPage(QWidget* page);
+  void BuildAboutPage(QWidget* page);
+  void BuildCityPage(QWidget* page);
+  // A page button: the marker glides from where it is now to the button, and the page changes at once.
+  void ConnectPageButton(ui::Button* button, int page);
+
+  ui::PageControl* pages_ = nullptr;
+  ui::Panel* marker_ = nullptr;
+  QTimer* refreshTimer_ = nullptr;
 };
 
 }  // namespace nubivex

@@ -1,0 +1,82 @@
+#include "ui/artwork.h"
+
+#include <QFile>
+#include <QString>
+
+namespace nubivex::ui {
+
+namespace {
+
+const char* const kWeatherNames[kWeatherPictureCount] = {"sunny", "cloudy", "wind", "rain", "fog", "snow", "haze"};
+
+}  // namespace
+
+QByteArray ResourceBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+QByteArray WeatherPictureBytes(int k) {
+  if (k < 1 || k > kWeatherPictureCount) return {};
+  // Read once (thread-safe static) and shared: forecasts and the tray compare these bytes often, and workers
+  // may choose pictures too.
+  static const QList<QByteArray> pictures = [] {
+    QList<QByteArray> all;
+    for (const char* name : kWeatherNames)
+      all.append(ResourceBytes(QStringLiteral(":/weather/%1.png").arg(QLatin1String(name))));
+    return all;
+  }();
+  return pictures[k - 1];
+}
+
+QByteArray SunnyPicture() { return WeatherPictureBytes(1); }
+QByteArray CloudyPicture() { return WeatherPictureBytes(2); }
+QByteArray WindPicture() { return WeatherPictureBytes(3); }
+QByteArray RainPicture() { return WeatherPictureBytes(4); }
+QByteArray FogPicture() { return WeatherPictureBytes(5); }
+QByteArray SnowPicture() { return WeatherPictureBytes(6); }
+QByteArray HazePicture() { return WeatherPictureBytes(7); }
+
+int WeatherPictureIndex(const QByteArray& bytes) {
+  for (int k = 1; k <= kWeatherPictureCount; ++k)
+    if (bytes == WeatherPictureBytes(k)) return k;
+  return 0;
+}
+
+QIcon TrayIcon(int k) {
+  if (k < 1 || k > kWeatherPictureCount) return {};
+  QIcon icon;
+  for (int size : {16, 32})
+    icon.addFile(QStringLiteral(":/tray/%1-%2.png").arg(QLatin1String(kWeatherNames[k - 1])).arg(size), QSize(size, size));
+  return icon;
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128})
+    icon.addFile(QStringLiteral(":/icons/nubivex-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
+QByteArray ProgramPictureBytes() { return ResourceBytes(QStringLiteral(":/icons/nubivex-128.png")); }
+
+QList<QByteArray> LoadingFrames() {
+  QList<QByteArray> frames;
+  for (int i = 0;; ++i) {
+    QByteArray bytes = ResourceBytes(QStringLiteral(":/loading/frame-%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    if (bytes.isEmpty()) break;
+    frames.append(bytes);
+  }
+  return frames;
+}
+
+QByteArray BackgroundDecorationBytes() { return ResourceBytes(QStringLiteral(":/decor/background.png")); }
+
+QIcon SearchIcon() {
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/ui/search.png"));
+  return icon;
+}
+
+}  // namespace nubivex::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The pictures the program carries, compiled in as Qt resources (sources and the render script: assets/src,
+// tools/assets/render.sh).
+//   :/weather/{sunny,cloudy,wind,rain,fog,snow,haze}.png   weather pictures, 128 x 128 PNG with alpha
+//   :/tray/<same names>-{32,16}.png                          tray icon k pairs with weather picture k
+//   :/icons/nubivex-{16,24,32,48,64,128}.png                 program icon
+//   :/loading/frame-00.png ... frame-11.png                  loading animation, 128 x 104
+//   :/decor/background.png                                    right-side card with its decoration, 613 x 414
+//   :/ui/search.png                                           search button glyph
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+
+namespace nubivex::ui {
+
+inline constexpr int kWeatherPictureCount = 7;
+
+// k = 1..7 in the order Sunny, Cloudy, Wind, Rain, Fog, Snow, Haze: the exact bytes of the resource file.
+// Any other k gives empty bytes.
+QByteArray WeatherPictureBytes(int k);
+QByteArray SunnyPicture();
+QByteArray CloudyPicture();
+QByteArray WindPicture();
+QByteArray RainPicture();
+QByteArray FogPicture();
+QByteArray SnowPicture();
+QByteArray HazePicture();
+// Which weather picture these bytes are (1..7), or 0 when they are none of them.
+int WeatherPictureIndex(const QByteArray& bytes);
+
+// Tray icon k (1..7, paired with weather picture k) with its 32 and 16 pixel images; null for other k.
+QIcon TrayIcon(int k);
+// The program icon, 16 to 64 pixels (and 128 for large uses).
+QIcon ProgramIcon();
+QByteArray ProgramPictureBytes();  // the 128-pixel program picture file
+
+QList<QByteArray> LoadingFrames();
+inline constexpr int kLoadingFrameMs = 90;
+QByteArray BackgroundDecorationBytes();
+QIcon SearchIcon();
+
+// Raw bytes of any resource path (empty when missing).
+QByteArray ResourceBytes(const QString& path);
+
+}  // namespace nubivex::ui

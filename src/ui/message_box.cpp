@@ -1,0 +1,107 @@
+#include "ui/message_box.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/theme.h"
+
+namespace nubivex::ui {
+
+namespace {
+
+MessageBoxResponder& Responder() {
+  static MessageBoxResponder responder;
+  return responder;
+}
+
+QList<MessageBoxCall>& Log() {
+  static QList<MessageBoxCall> log;
+  return log;
+}
+
+struct ButtonSpec {
+  int result;
+  QMessageBox::StandardButton standard;
+  const char* caption;
+};
+
+const ButtonSpec kButtons[] = {
+    {kMbOk, QMessageBox::Ok, "确定"},         {kMbCancel, QMessageBox::Cancel, "取消"},
+    {kMbAbort, QMessageBox::Abort, "中止(&A)"}, {kMbRetry, QMessageBox::Retry, "重试(&R)"},
+    {kMbIgnore, QMessageBox::Ignore, "忽略(&I)"}, {kMbYes, QMessageBox::Yes, "是(&Y)"},
+    {kMbNo, QMessageBox::No, "否(&N)"},
+};
+
+const ButtonSpec* SpecOf(int result) {
+  for (const ButtonSpec& b : kButtons)
+    if (b.result == result) return &b;
+  return nullptr;
+}
+
+}  // namespace
+
+QList<int> MessageBoxButtons(int style) {
+  switch (style & 0x0F) {
+    case 1: return {kMbOk, kMbCancel};
+    case 2: return {kMbAbort, kMbRetry, kMbIgnore};
+    case 3: return {kMbYes, kMbNo, kMbCancel};
+    case 4: return {kMbYes, kMbNo};
+    case 5: return {kMbRetry, kMbCancel};
+    default: return {kMbOk};
+  }
+}
+
+void SetMessageBoxResponder(MessageBoxResponder responder) { Responder() = std::move(responder); }
+
+QList<MessageBoxCall> MessageBoxLog() { return Log(); }
+
+void ClearMessageBoxLog() { Log().clear(); }
+
+int MessageBox(const QString& text, int style, const QString& title, QWidget* owner) {
+  const QString shownTitle = title.isEmpty() ? kDefaultMessageBoxTitle : title;
+  if (Responder()) {
+    Log().append({text, style, shownTitle});
+    return Responder()(text, style, shownTitle);
+  }
+
+  QString shownText = text;
+  shownText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QMessageBox box(owner);
+  box.setWindowTitle(shownTitle);
+  box.setText(shownText);
+  box.setTextFormat(Qt::PlainText);
+  box.setFont(theme::Font(13));
+  switch (style & 0xF0) {
+    case 16: box.setIcon(QMessageBox::Critical); break;
+    case 32: box.setIcon(QMessageBox::Question); break;
+    case 48: box.setIcon(QMessageBox::Warning); break;
+    case 64: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  const QList<int> buttons = MessageBoxButtons(style);
+  QMessageBox::StandardButtons standard;
+  for (int r : buttons) standard |= SpecOf(r)->standard;
+  box.setStandardButtons(standard);
+  for (int r : buttons) {
+    if (QAbstractButton* b = box.button(SpecOf(r)->standard)) b->setText(QString::fromUtf8(SpecOf(r)->caption));
+  }
+  box.setDefaultButton(SpecOf(buttons.first())->standard);
+  // Closing the box counts as Cancel where there is one, otherwise as No (Yes/No) or the only button.
+  if (buttons.contains(kMbCancel))
+    box.setEscapeButton(QMessageBox::Cancel);
+  else if (buttons.contains(kMbNo))
+    box.setEscapeButton(QMessageBox::No);
+  else if (buttons.contains(kMbIgnore))
+    box.setEscapeButton(QMessageBox::Ignore);
+  else
+    box.setEscapeButton(SpecOf(buttons.last())->standard);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (int r : buttons) {
+    if (clicked && clicked == box.button(SpecOf(r)->standard)) return r;
+  }
+  return buttons.contains(kMbCancel) ? kMbCancel : buttons.last();
+}
+
+}  // namespace nubivex::ui

@@ -1,0 +1,41 @@
+#pragma once
+// Message boxes with the Windows style flags the program passes, and a seam that lets tests answer them.
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace nubivex::ui {
+
+// Style flags: the low four bits choose the buttons (0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore,
+// 3 Yes/No/Cancel, 4 Yes/No, 5 Retry/Cancel); 16 error, 32 question, 48 exclamation, 64 information icon.
+enum MessageBoxResult { kMbOk = 0, kMbCancel = 1, kMbAbort = 2, kMbRetry = 3, kMbIgnore = 4, kMbYes = 5, kMbNo = 6 };
+
+// The title a box gets when the caller gives none.
+inline const QString kDefaultMessageBoxTitle = QStringLiteral("信息：");
+
+// Shows a modal box on the UI thread and returns the button: 0 OK, 1 Cancel (also when a box with a Cancel
+// button is closed), 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No. Closing a Yes/No box gives No, an OK box OK.
+// "\r\n" in the text is a line break.
+int MessageBox(const QString& text, int style, const QString& title = {}, QWidget* owner = nullptr);
+
+// What one MessageBox call asked (title as shown, "信息：" when none was given).
+struct MessageBoxCall {
+  QString text;
+  int style = 0;
+  QString title;
+};
+
+// Test seam: while a responder is set, MessageBox shows nothing, records the call and returns the
+// responder's answer. Pass an empty function to show real boxes again.
+using MessageBoxResponder = std::function<int(const QString& text, int style, const QString& title)>;
+void SetMessageBoxResponder(MessageBoxResponder responder);
+// The calls recorded while a responder was set, oldest first.
+QList<MessageBoxCall> MessageBoxLog();
+void ClearMessageBoxLog();
+
+// The buttons a style shows, as results (for example {5, 6, 1} for style 3), in order.
+QList<int> MessageBoxButtons(int style);
+
+}  // namespace nubivex::ui

@@ -1,0 +1,120 @@
+#include "ui/theme.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace nubivex::ui::theme {
+
+QStringList FontFamilies() {
+  return {QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"),
+          QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"), QStringLiteral("PingFang SC"),
+          QStringLiteral("Droid Sans Fallback"), QStringLiteral("sans-serif")};
+}
+
+QFont Font(int pixelSize, bool bold) {
+  QFont f;
+  f.setFamilies(FontFamilies());
+  f.setPixelSize(pixelSize);
+  f.setBold(bold);
+  f.setHintingPreference(QFont::PreferVerticalHinting);
+  return f;
+}
+
+static QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
+
+QString StyleSheet() {
+  // Colours are spliced in from the constants above so the scheme has one source.
+  QString s = QStringLiteral(R"(
+nubivex--ui--Button {
+  border: 1px solid #bcd6ef; border-radius: 5px; padding: 0 6px;
+  background: %ACCENT_SOFT%; color: %ACCENT_HOVER%;
+}
+nubivex--ui--Button:hover { background: #d3e6f8; border-color: %ACCENT%; }
+nubivex--ui--Button:pressed { background: #c2dcf4; }
+nubivex--ui--Button:focus { border-color: %ACCENT%; }
+nubivex--ui--Button[kind="nav"] {
+  border: none; border-radius: 6px; background: transparent; color: %SIDEBAR_TEXT%; text-align: center;
+}
+nubivex--ui--Button[kind="nav"]:hover { background: rgba(255, 255, 255, 28); }
+nubivex--ui--Button[kind="nav"]:pressed { background: rgba(255, 255, 255, 48); }
+nubivex--ui--Button[kind="nav"]:focus { background: rgba(255, 255, 255, 20); }
+nubivex--ui--Button[kind="super"] {
+  border: none; border-radius: 6px; background: %ACCENT%; color: white;
+}
+nubivex--ui--Button[kind="super"]:hover { background: %ACCENT_HOVER%; }
+nubivex--ui--Button[kind="super"]:pressed { background: #1f5f9c; }
+nubivex--ui--Button[kind="super"]:focus { border: 2px solid #9fcbf2; }
+nubivex--ui--Button[kind="close"] {
+  border: none; border-radius: 12px; background: transparent; color: %TEXT2%; padding: 0;
+}
+nubivex--ui--Button[kind="close"]:hover { background: %DANGER%; color: white; }
+nubivex--ui--Button[kind="close"]:pressed { background: #c03b3f; color: white; }
+nubivex--ui--EditBox {
+  border: 1px solid #c6d3e1; border-radius: 5px; padding: 0 8px; background: white;
+  selection-background-color: %ACCENT%; selection-color: white;
+}
+nubivex--ui--EditBox:hover { border-color: #9fbcd9; }
+nubivex--ui--EditBox:focus { border-color: %ACCENT%; }
+nubivex--ui--GroupBox {
+  border: 1px solid %RULE%; border-radius: 6px; margin-top: 8px; background: rgba(255, 255, 255, 150);
+}
+nubivex--ui--GroupBox::title {
+  subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 4px; color: %TEXT2%;
+}
+nubivex--ui--RadioButton { color: %TEXT%; spacing: 5px; }
+nubivex--ui--SuperList {
+  border: 1px solid %RULE%; border-radius: 6px; background: white; alternate-background-color: #f4f8fc;
+  gridline-color: transparent; color: %TEXT%; outline: 0;
+  selection-background-color: #d4e7f9; selection-color: %TEXT%;
+}
+nubivex--ui--SuperList QHeaderView::section {
+  background: #eaf1f8; color: #3a4b5f; border: none; border-bottom: 1px solid %RULE%;
+  border-right: 1px solid #dde6f0; padding: 0 6px; height: 26px;
+}
+nubivex--ui--SuperList QHeaderView::section:last { border-right: none; }
+nubivex--ui--SuperList QTableCornerButton::section { background: #eaf1f8; border: none; }
+nubivex--ui--SuperList QScrollBar:vertical { width: 10px; background: transparent; margin: 2px; }
+nubivex--ui--SuperList QScrollBar::handle:vertical { background: #c3d1df; border-radius: 3px; min-height: 24px; }
+nubivex--ui--SuperList QScrollBar::handle:vertical:hover { background: #a8bbcf; }
+nubivex--ui--SuperList QScrollBar::add-line, nubivex--ui--SuperList QScrollBar::sub-line { height: 0; width: 0; }
+nubivex--ui--SuperList QScrollBar::add-page, nubivex--ui--SuperList QScrollBar::sub-page { background: none; }
+nubivex--ui--SuperList QScrollBar:horizontal { height: 10px; background: transparent; margin: 2px; }
+nubivex--ui--SuperList QScrollBar::handle:horizontal { background: #c3d1df; border-radius: 3px; min-width: 24px; }
+)");
+  s.replace(QStringLiteral("%ACCENT_SOFT%"), Css(kAccentSoft));
+  s.replace(QStringLiteral("%ACCENT_HOVER%"), Css(kAccentHover));
+  s.replace(QStringLiteral("%ACCENT%"), Css(kAccent));
+  s.replace(QStringLiteral("%SIDEBAR_TEXT%"), Css(kSidebarText));
+  s.replace(QStringLiteral("%TEXT2%"), Css(kTextSecondary));
+  s.replace(QStringLiteral("%TEXT%"), Css(kText));
+  s.replace(QStringLiteral("%RULE%"), Css(kRule));
+  s.replace(QStringLiteral("%DANGER%"), Css(kDanger));
+  return s;
+}
+
+void ApplyPalette(QWidget* widget) {
+  QPalette p = widget->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(group, QPalette::Window, kCard);
+    p.setColor(group, QPalette::WindowText, kText);
+    p.setColor(group, QPalette::Base, Qt::white);
+    p.setColor(group, QPalette::AlternateBase, QColor(0xf4, 0xf8, 0xfc));
+    p.setColor(group, QPalette::Text, kText);
+    p.setColor(group, QPalette::Button, kAccentSoft);
+    p.setColor(group, QPalette::ButtonText, kAccentHover);
+    p.setColor(group, QPalette::Highlight, kAccent);
+    p.setColor(group, QPalette::HighlightedText, Qt::white);
+    p.setColor(group, QPalette::PlaceholderText, kHint);
+    p.setColor(group, QPalette::ToolTipBase, Qt::white);
+    p.setColor(group, QPalette::ToolTipText, kText);
+    p.setColor(group, QPalette::Light, Qt::white);
+    p.setColor(group, QPalette::Mid, kRule);
+    p.setColor(group, QPalette::Dark, kTextSecondary);
+  }
+  p.setColor(QPalette::Disabled, QPalette::WindowText, kHint);
+  p.setColor(QPalette::Disabled, QPalette::Text, kHint);
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, kHint);
+  widget->setPalette(p);
+}
+
+}  // namespace nubivex::ui::theme

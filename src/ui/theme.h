@@ -1,0 +1,44 @@
+#pragma once
+// One calm colour scheme and one font list for every control, so the window reads the same on light and dark
+// desktops: the window paints all of its own backgrounds and never borrows the desktop's palette.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace nubivex::ui::theme {
+
+// Left column (window background).
+inline const QColor kSidebarTop{0x1d, 0x38, 0x5c};
+inline const QColor kSidebarBottom{0x25, 0x4b, 0x74};
+inline const QColor kSidebarText{0xea, 0xf2, 0xfb};
+inline const QColor kSidebarMuted{0xa9, 0xbf, 0xd6};
+inline const QColor kSidebarRule{0x4a, 0x6a, 0x90};
+inline const QColor kMarker{0x7c, 0xcb, 0xff};
+
+// Right side (the card drawn by the background picture).
+inline const QColor kCard{0xf7, 0xfa, 0xfd};
+inline const QColor kText{0x1f, 0x2d, 0x3d};
+inline const QColor kTextSecondary{0x5b, 0x6b, 0x7f};
+inline const QColor kHint{0x9a, 0xa7, 0xb5};
+inline const QColor kRule{0xd5, 0xdf, 0xea};
+inline const QColor kAccent{0x2f, 0x80, 0xcc};
+inline const QColor kAccentHover{0x26, 0x6e, 0xb3};
+inline const QColor kAccentSoft{0xe3, 0xef, 0xfb};
+inline const QColor kSwitchOff{0xc3, 0xce, 0xda};
+inline const QColor kDanger{0xe0, 0x4b, 0x4f};
+
+// The form's font is Microsoft YaHei; elsewhere the first installed CJK sans serif of this list stands in.
+QStringList FontFamilies();
+QFont Font(int pixelSize, bool bold = false);
+
+// The style sheet the main window applies to itself; it only names this kit's classes, so dialogs the
+// window owns keep the desktop's look.
+QString StyleSheet();
+
+// Gives a widget the kit's palette (text and window colours), whatever the desktop's theme is.
+void ApplyPalette(QWidget* widget);
+
+}  // namespace nubivex::ui::theme
