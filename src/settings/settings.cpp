@@ -9,11 +9,9 @@
 #include <SimpleIni.h>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "text/text.h"
 #include "weather/weather_state.h"
 
@@ -119,57 +118,6 @@ std::string ResolveTarget(const std::string& path) {
   return path;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Replaces the file at `path` with `content` so that a reader (or a crash at any moment) sees either the old
-// file or the new one, never a mixture: write a temporary file in the same folder, flush it to disk, rename.
-bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
-  const fs::path target(path);
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-
-  struct stat old {};
-  const bool hadFile = ::stat(path.c_str(), &old) == 0;
-
-  static std::atomic<unsigned> counter{0};
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++)))
-              .string();
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, content);
-  if (ok && hadFile) ::fchmod(fd, old.st_mode & 07777);  // keep the mode the user gave the file
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
-}
-
 // Whether a file can be created in `dir`: tried for real, because permission bits alone say nothing about
 // read-only mounts, pseudo file systems or a process running as root.
 bool DirectoryWritable(const std::string& dir) {
@@ -187,21 +135,6 @@ bool DirectoryWritable(const std::string& dir) {
   ::close(fd);
   ::unlink(probe.c_str());
   return true;
-}
-
-std::string UserConfigHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return xdg;  // relative values are invalid and ignored
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config";
-  // No usable HOME: the password database knows the home folder.
-  std::vector<char> buf(16384);
-  struct passwd pw {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
-      found->pw_dir[0] == '/')
-    return std::string(found->pw_dir) + "/.config";
-  return {};
 }
 
 }  // namespace
@@ -222,7 +155,7 @@ std::string ChooseSettingsPath(const std::string& exeDir) {
   // over once, so that moving to the per-user file loses nothing.
   if (!dir.empty() && !fs::exists(path, ec)) {
     std::string content;
-    if (LoadFileContent(besideExe, content) == LoadResult::Loaded) ReplaceFileAtomically(path, content);
+    if (LoadFileContent(besideExe, content) == LoadResult::Loaded) WriteFileAtomically(path, content);
   }
   return path;
 }
@@ -267,7 +200,7 @@ bool WriteIniValue(const std::string& path, const std::string& section, const st
     return false;
   std::string out;
   if (doc.ini.Save(out) < 0) return false;
-  return ReplaceFileAtomically(target, out);
+  return WriteFileAtomically(target, out);
 }
 
 std::string ReadSetting(const std::string& key, const std::optional<std::string>& fallback) {
