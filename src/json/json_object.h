@@ -11,6 +11,9 @@
 
 namespace nubivex {
 
+// A number as a script engine writes it (Number.prototype.toString): 21 for 21.0, 1000 for 1e3, 1e+21, 1e-7.
+std::string JsNumberText(double x);
+
 class JsonObject {
  public:
   JsonObject();  // an empty object document
