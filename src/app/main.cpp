@@ -1,17 +1,69 @@
+// The entry: state first, then the single-instance lock (before Qt or the settings file are touched), then the
+// application, the main window and the message loop.
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
 
 #include "app/main_window.h"
+#include "platform/single_instance.h"
 #include "weather/weather_state.h"
+
+namespace {
+
+// The state is released exactly once on every orderly end: a return from main (the guard below) and
+// std::exit from the exit routes (the atexit hook), whichever comes first.
+std::atomic<bool> g_stateReleased{false};
+
+void ReleaseStateOnce() {
+  if (!g_stateReleased.exchange(true)) nubivex::ReleaseWeatherState();
+}
+
+struct StateReleaseGuard {
+  StateReleaseGuard() = default;
+  StateReleaseGuard(const StateReleaseGuard&) = delete;
+  StateReleaseGuard& operator=(const StateReleaseGuard&) = delete;
+  ~StateReleaseGuard() { ReleaseStateOnce(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   nubivex::CreateWeatherState();
-  int rc = 0;
-  {
-    QApplication app(argc, argv);
-    nubivex::MainWindow window;
-    window.show();
-    rc = app.exec();
+  std::atexit(ReleaseStateOnce);
+  const StateReleaseGuard releaseState;  // declared first among the locals, so it runs after all of them
+
+  // Another copy of this user's program runs: ask it to show its window and end quietly, before any window,
+  // tray icon or settings access.
+  nubivex::SingleInstance instance;
+  if (!instance.TryClaim()) {
+    nubivex::SingleInstance::AskRunningInstanceToShow();
+    return 0;
   }
-  nubivex::ReleaseWeatherState();
-  return rc;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Nubivex"));
+  QApplication::setQuitOnLastWindowClosed(false);  // the program lives on in the tray
+
+  nubivex::MainWindow window;
+
+  // A second copy's "show" arrives on the lock's socket.
+  std::unique_ptr<QSocketNotifier> showRequests;
+  if (instance.ListenFd() >= 0) {
+    showRequests = std::make_unique<QSocketNotifier>(instance.ListenFd(), QSocketNotifier::Read);
+    QObject::connect(showRequests.get(), &QSocketNotifier::activated, &window, [&instance, &window] {
+      if (instance.TakeShowRequests()) window.BringToFront();
+    });
+  }
+
+  // ---- Main window start-up -------------------------------------------------------------------------------
+  // The start-up routine (settings into the state and the controls, tray icon, first refresh) takes this
+  // place and decides whether the window is shown. Until then the window is simply shown.
+  window.show();
+  // ----------------------------------------------------------------------------------------------------------
+
+  app.exec();
+  return 0;
 }

@@ -62,13 +62,16 @@ bool SingleInstance::TryClaim() {
   // Close-on-exec: a program we start (a browser for a web address) must not inherit the lock and keep it
   // after we are gone.
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return true;  // no lock to be had at all: go on unguarded rather than never start
   sockaddr_un addr;
   const socklen_t len = MakeAddress(name_, addr);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0 || ::listen(fd, 16) != 0) {
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0) {
+    const bool heldElsewhere = errno == EADDRINUSE;
     ::close(fd);
-    return false;
+    return !heldElsewhere;
   }
+  // The name is ours from the bind on; a failed listen only means that show requests cannot reach us.
+  ::listen(fd, 16);
   fd_ = fd;
   return true;
 }

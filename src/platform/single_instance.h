@@ -16,7 +16,9 @@ class SingleInstance {
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // True when this process now holds the lock (or already held it); false when another process holds it.
+  // False when another process holds the lock. True when this process now holds it (or already did), and also
+  // when the system offers no such lock at all: then Claimed() is false and the program runs unguarded, as a
+  // failure to create the lock has always been ignored.
   bool TryClaim();
   bool Claimed() const { return fd_ >= 0; }
   // The listening socket (non-blocking, close-on-exec) while claimed, else -1. Watch it for readability; on
