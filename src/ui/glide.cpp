@@ -6,6 +6,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace nubivex::ui {
 
@@ -30,7 +32,7 @@ int CreateSlowMotionTaskEx(int a, int, int from, int to, int, int, SlowMotionCal
   Tasks().insert(task, anim);
 
   auto cb = std::make_shared<SlowMotionCallback>(std::move(callback));
-  auto last = std::make_shared<int>(from);
+  auto last = std::make_shared<std::optional<int>>();
   auto report = [cb, task, a](int event, int value) {
     if (*cb) (*cb)(task, event, a, value, 0, 0);
   };
@@ -43,7 +45,7 @@ int CreateSlowMotionTaskEx(int a, int, int from, int to, int, int, SlowMotionCal
   QObject::connect(anim, &QVariantAnimation::finished, anim, [report, last, task, to] {
     Tasks().remove(task);
     // The end value is always delivered, even when the last frame rounded short of it.
-    if (*last != to) {
+    if (*last != to) {  // also when no value came at all (from == to)
       report(3, to);
       report(4, to);
     }

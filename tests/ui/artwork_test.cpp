@@ -1,0 +1,79 @@
+// The compiled-in pictures: present, of the stated formats and sizes, and told apart by their bytes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QImageReader>
+#include <QBuffer>
+#include <set>
+
+#include "qt_env.h"
+#include "ui/artwork.h"
+
+using namespace nubivex::ui;
+
+namespace {
+
+QImage Decode(const QByteArray& bytes, QByteArray* format = nullptr) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  QImageReader reader(&buffer);
+  if (format) *format = reader.format();
+  return reader.read();
+}
+
+}  // namespace
+
+TEST(Artwork, SevenWeatherPicturesAre128PixelPngsWithAlpha) {
+  std::set<QByteArray> distinct;
+  QByteArray (*const named[])() = {SunnyPicture, CloudyPicture, WindPicture, RainPicture,
+                                    FogPicture,   SnowPicture,   HazePicture};
+  for (int k = 1; k <= kWeatherPictureCount; ++k) {
+    const QByteArray bytes = WeatherPictureBytes(k);
+    ASSERT_FALSE(bytes.isEmpty()) << k;
+    EXPECT_EQ(bytes, named[k - 1]()) << k;
+    EXPECT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n")) << k;
+    QByteArray format;
+    const QImage image = Decode(bytes, &format);
+    EXPECT_EQ(format, "png");
+    EXPECT_EQ(image.size(), QSize(128, 128)) << k;
+    EXPECT_TRUE(image.hasAlphaChannel()) << k;
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "transparent corner, picture " << k;
+    EXPECT_EQ(WeatherPictureIndex(bytes), k);
+    distinct.insert(bytes);
+  }
+  EXPECT_EQ(distinct.size(), 7u);
+  EXPECT_TRUE(WeatherPictureBytes(0).isEmpty());
+  EXPECT_TRUE(WeatherPictureBytes(8).isEmpty());
+  EXPECT_EQ(WeatherPictureIndex(QByteArray("x")), 0);
+  EXPECT_EQ(WeatherPictureIndex(QByteArray()), 0);
+}
+
+TEST(Artwork, TrayIconsPairWithThePicturesIn32And16Pixels) {
+  for (int k = 1; k <= kWeatherPictureCount; ++k) {
+    const QIcon icon = TrayIcon(k);
+    ASSERT_FALSE(icon.isNull()) << k;
+    const QList<QSize> sizes = icon.availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(32, 32))) << k;
+    EXPECT_TRUE(sizes.contains(QSize(16, 16))) << k;
+    EXPECT_FALSE(icon.pixmap(16, 16).isNull());
+  }
+  EXPECT_TRUE(TrayIcon(0).isNull());
+  EXPECT_TRUE(TrayIcon(8).isNull());
+}
+
+TEST(Artwork, ProgramIconHasEverySize) {
+  const QIcon icon = ProgramIcon();
+  const QList<QSize> sizes = icon.availableSizes();
+  for (int s : {16, 24, 32, 48, 64}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+  EXPECT_EQ(Decode(ProgramPictureBytes()).size(), QSize(128, 128));
+}
+
+TEST(Artwork, LoadingFramesBackgroundAndGlyph) {
+  const QList<QByteArray> frames = LoadingFrames();
+  ASSERT_GE(frames.size(), 8);
+  for (const QByteArray& f : frames) EXPECT_EQ(Decode(f).size(), QSize(128, 104));
+  EXPECT_NE(frames.first(), frames.last()) << "the frames differ";
+  EXPECT_EQ(Decode(BackgroundDecorationBytes()).size(), QSize(613, 414));
+  EXPECT_FALSE(SearchIcon().isNull());
+  EXPECT_TRUE(ResourceBytes(QStringLiteral(":/no/such.png")).isEmpty());
+}

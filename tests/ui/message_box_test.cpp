@@ -1,0 +1,126 @@
+// Message boxes: the buttons and icon of each style, the answer codes, the default title, and the seam.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "qt_env.h"
+#include "ui/message_box.h"
+
+using namespace nubivex::ui;
+
+namespace {
+
+// Answers the next modal message box by pressing the button with this caption, or by closing it (Escape)
+// when the caption is empty. Records what the box showed.
+struct BoxAnswer {
+  explicit BoxAnswer(QString press) : caption(std::move(press)) {}
+  QString caption;
+  QString seenTitle, seenText;
+  QStringList seenButtons;
+  QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+  bool answered = false;
+
+  void Arm() {
+    QTimer::singleShot(10, [this] { Poll(); });
+  }
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      QTimer::singleShot(10, [this] { Poll(); });
+      return;
+    }
+    seenTitle = box->windowTitle();
+    seenText = box->text();
+    seenIcon = box->icon();
+    for (QAbstractButton* b : box->buttons()) seenButtons << b->text();
+    answered = true;
+    if (caption.isEmpty()) {
+      QTest::keyClick(box, Qt::Key_Escape);
+      return;
+    }
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == caption) {
+        b->click();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    box->reject();
+  }
+};
+
+}  // namespace
+
+TEST(MessageBox, EachStyleShowsItsButtonsAndReturnsTheirCodes) {
+  SetMessageBoxResponder({});
+  struct Case {
+    int style;
+    const char* press;  // "" closes the box
+    int expected;
+    QMessageBox::Icon icon;
+  };
+  const Case cases[] = {
+      {0, "确定", kMbOk, QMessageBox::NoIcon},          {0, "", kMbOk, QMessageBox::NoIcon},
+      {3, "是(&Y)", kMbYes, QMessageBox::NoIcon},       {3, "否(&N)", kMbNo, QMessageBox::NoIcon},
+      {3, "取消", kMbCancel, QMessageBox::NoIcon},      {3, "", kMbCancel, QMessageBox::NoIcon},
+      {16, "确定", kMbOk, QMessageBox::Critical},       {36, "是(&Y)", kMbYes, QMessageBox::Question},
+      {36, "否(&N)", kMbNo, QMessageBox::Question},     {36, "", kMbNo, QMessageBox::Question},
+      {48, "确定", kMbOk, QMessageBox::Warning},        {1, "取消", kMbCancel, QMessageBox::NoIcon},
+      {2, "重试(&R)", kMbRetry, QMessageBox::NoIcon},   {2, "忽略(&I)", kMbIgnore, QMessageBox::NoIcon},
+      {5, "", kMbCancel, QMessageBox::NoIcon},          {64, "确定", kMbOk, QMessageBox::Information},
+  };
+  for (const Case& c : cases) {
+    BoxAnswer answer(QString::fromUtf8(c.press));
+    answer.Arm();
+    const int result = MessageBox(QStringLiteral("是否退出 Nubivex ?\r\n第二行"), c.style, QStringLiteral("Nubivex"));
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(result, c.expected) << "style " << c.style << " press " << c.press;
+    EXPECT_EQ(answer.seenIcon, c.icon) << "style " << c.style;
+    EXPECT_EQ(answer.seenTitle, QStringLiteral("Nubivex"));
+    EXPECT_EQ(answer.seenText, QStringLiteral("是否退出 Nubivex ?\n第二行"));
+    EXPECT_EQ(answer.seenButtons.size(), MessageBoxButtons(c.style).size()) << "style " << c.style;
+  }
+}
+
+TEST(MessageBox, UntitledBoxIsTitledInformation) {
+  SetMessageBoxResponder({});
+  BoxAnswer answer(QStringLiteral("确定"));
+  answer.Arm();
+  EXPECT_EQ(MessageBox(QStringLiteral("设置成功"), 0), kMbOk);
+  EXPECT_EQ(answer.seenTitle, QStringLiteral("信息："));
+}
+
+TEST(MessageBox, ButtonsOfEachStyle) {
+  const std::pair<int, QList<int>> cases[] = {
+      {0, {kMbOk}},           {16, {kMbOk}},          {48, {kMbOk}},         {1, {kMbOk, kMbCancel}},
+      {3, {kMbYes, kMbNo, kMbCancel}}, {36, {kMbYes, kMbNo}}, {4, {kMbYes, kMbNo}}, {5, {kMbRetry, kMbCancel}},
+      {2, {kMbAbort, kMbRetry, kMbIgnore}}};
+  for (const auto& [style, buttons] : cases) EXPECT_EQ(MessageBoxButtons(style), buttons) << style;
+}
+
+TEST(MessageBox, ResponderAnswersWithoutShowingAndRecordsTheCalls) {
+  int asked = 0;
+  SetMessageBoxResponder([&](const QString& text, int style, const QString& title) {
+    ++asked;
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(title.isEmpty());
+    return style == 3 ? kMbCancel : style == 36 ? kMbYes : kMbOk;
+  });
+  ClearMessageBoxLog();
+  EXPECT_EQ(MessageBox(QStringLiteral("保存完成，重启软件以生效"), 0, QStringLiteral("Nubivex")), kMbOk);
+  EXPECT_EQ(MessageBox(QStringLiteral("是否退出 Nubivex ?"), 36, QStringLiteral("Nubivex")), kMbYes);
+  EXPECT_EQ(MessageBox(QStringLiteral("是否退出 Nubivex ?\r\n是：退出"), 3, QStringLiteral("Nubivex")), kMbCancel);
+  EXPECT_EQ(MessageBox(QStringLiteral("设置失败"), 0), kMbOk);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(asked, 4);
+  const QList<MessageBoxCall> log = MessageBoxLog();
+  ASSERT_EQ(log.size(), 4);
+  EXPECT_EQ(log[1].style, 36);
+  EXPECT_EQ(log[2].text, QStringLiteral("是否退出 Nubivex ?\r\n是：退出"));
+  EXPECT_EQ(log[3].title, QStringLiteral("信息：")) << "the recorded title is the one a box would show";
+  ClearMessageBoxLog();
+  EXPECT_TRUE(MessageBoxLog().isEmpty());
+  SetMessageBoxResponder({});
+}
