@@ -542,6 +542,35 @@ TEST(HttpRequestFailure, StallInTheMiddleOfTheBodyTimesOut) {
   ExpectFailureShape(o);
 }
 
+TEST(HttpRequestTimeout, ZeroOrNegativeMeansFifteenSeconds) {
+  // The callers' form (the short overload, time-out left at 0) and an explicit -5, against servers that never
+  // answer. Both run at once; each must give up after about fifteen seconds, neither at once nor never.
+  RawServer stallA("", true);
+  RawServer stallB("", true);
+  std::chrono::steady_clock::duration tookA{}, tookB{};
+  std::string bodyA = "unset", bodyB = "unset";
+  std::thread a([&] {
+    const auto start = std::chrono::steady_clock::now();
+    bodyA = HttpRequest(stallA.url("/"));
+    tookA = std::chrono::steady_clock::now() - start;
+  });
+  std::thread b([&] {
+    HttpOptions o;
+    o.timeoutSeconds = -5;
+    const auto start = std::chrono::steady_clock::now();
+    bodyB = HttpRequest(stallB.url("/"), o);
+    tookB = std::chrono::steady_clock::now() - start;
+  });
+  a.join();
+  b.join();
+  EXPECT_EQ(bodyA, "");
+  EXPECT_EQ(bodyB, "");
+  EXPECT_GT(tookA, 14s);
+  EXPECT_LT(tookA, 40s);
+  EXPECT_GT(tookB, 14s);
+  EXPECT_LT(tookB, 40s);
+}
+
 TEST(HttpRequestTimeout, SlowButSteadyTransferIsNotCutOff) {
   // Three seconds in all, never more than a fifth of a second without a byte: the two-second time-out is a
   // stall limit, not a cap on the whole exchange.
