@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/background.h"
 #include "app/main_window.h"
+#include "app/program.h"
 #include "platform/single_instance.h"
 #include "weather/weather_state.h"
 
@@ -58,12 +60,16 @@ int main(int argc, char** argv) {
     });
   }
 
-  // ---- Main window start-up -------------------------------------------------------------------------------
-  // The start-up routine (settings into the state and the controls, tray icon, first refresh) takes this
-  // place and decides whether the window is shown. Until then the window is simply shown.
-  window.show();
-  // ----------------------------------------------------------------------------------------------------------
+  // The start-up routine reads the settings into the state and the controls, creates the tray icon, decides
+  // whether the window is shown and starts the first refresh.
+  nubivex::Program program(window);
+  program.MainWindowCreated();
 
   app.exec();
+  if (nubivex::BackgroundReceiver::JobsInFlight() > 0) {
+    // A download may still sit in its time-out; its result has nowhere to go. End now instead of waiting.
+    ReleaseStateOnce();
+    std::_Exit(0);
+  }
   return 0;
 }

@@ -1,0 +1,372 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+#include "app/main_window.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "text/text.h"
+#include "ui/artwork.h"
+#include "ui/message_box.h"
+#include "ui/widgets.h"
+#include "weather/presentation.h"
+#include "weather/weather_state.h"
+
+namespace nubivex {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+const char* const kStartupTooltip = "Nubivex - 双击显示隐藏主界面";
+const char* const kPlainTooltip = "Nubivex - 双击显隐，右击退出";
+const char* const kTemperatureTooltipTail = ")\r\nNubivex - 双击显示，右击退出";
+
+// Minutes to seconds in floating point, truncated; clamped so a huge value cannot overflow the counter.
+std::int32_t IntervalSeconds(const std::string& minutesText) {
+  const double seconds = std::trunc(static_cast<double>(TextToInt(minutesText)) * 60.0);
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(seconds > kMax ? kMax : seconds < kMin ? kMin : seconds);
+}
+
+// The switches whose state is simply a key of the settings file.
+struct SwitchKey {
+  const char* control;
+  const char* key;
+};
+constexpr SwitchKey kSwitchKeys[] = {
+    {"滑动按钮EX_自动隐藏", "AutoHide"},
+    {"滑动按钮EX_不使用托盘图标", "Notray"},
+    {"滑动按钮EX_托盘图标显温度", "TrayTempe"},
+    {"滑动按钮EX_有预警时自动通知", "AutoAla"},
+    {"滑动按钮EX_预警窗口永远置顶", "AlaWindowHin"},
+    {"滑动按钮EX_预警窗口浅色模式", "LightAla"},
+    {"滑动按钮EX_预警窗口放提示音", "Alasd"},
+};
+
+struct RadioValue {
+  const char* control;
+  const char* value;
+};
+// Close behaviour, in the order the start-up clears them.
+constexpr RadioValue kExitOptions[] = {
+    {"单选框EX_退出_询问", "3"},
+    {"单选框EX_退出_隐藏托盘", "1"},
+    {"单选框EX_退出_直接退出", "2"},
+};
+// Pop-up position: centre, top left, bottom left, top right, bottom right.
+constexpr RadioValue kPopupPositions[] = {
+    {"单选框EX_预警弹出窗口_居中", "0"}, {"单选框EX_预警弹出窗口_左上", "1"}, {"单选框EX_预警弹出窗口_左下", "2"},
+    {"单选框EX_预警弹出窗口_右上", "3"}, {"单选框EX_预警弹出窗口_右下", "4"},
+};
+
+}  // namespace
+
+template <typename T>
+T* Program::Control(const char* name) const {
+  T* c = window_.findChild<T*>(QString::fromUtf8(name));
+  Q_ASSERT_X(c, "Program::Control", name);
+  return c;
+}
+
+Program::Program(MainWindow& window, ProgramOptions options) : window_(window), options_(std::move(options)) {
+  if (!options_.clock) options_.clock = [] { return QDateTime::currentDateTime(); };
+  timer_ = window_.findChild<QTimer*>(QStringLiteral("时钟_刷新数据"));
+  if (timer_ == nullptr) {
+    timer_ = new QTimer(&window_);
+    timer_->setObjectName(QStringLiteral("时钟_刷新数据"));
+  }
+  timer_->setInterval(1000);
+  connect(timer_, &QTimer::timeout, this, &Program::RefreshTimerTick);
+  ConnectPreferenceControls();
+}
+
+Program::~Program() { RemoveTrayIcon(); }
+
+void Program::MainWindowCreated() {
+  WeatherState& st = State();
+  st.SettingsPath = options_.settingsPath.empty() ? ChooseSettingsPath(ExecutableDir()) : options_.settingsPath;
+  st.SettingsSection = "set";
+  hosts_ = options_.hosts ? *options_.hosts : ReadServiceHosts(st.SettingsPath);
+  st.CityCode = ReadSetting("Code", "101010100");
+  Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(0);
+  st.NotifiedAlarmCount = TextToInt(ReadSetting("AlaR", "0"));
+  st.RefreshIntervalSeconds = IntervalSeconds(ReadSetting("ReTime", "5"));
+
+  auto* interval = Control<ui::EditBox>("编辑框EX3");
+  interval->SetText(Q(ReadSetting("ReTime", "5")));
+  const std::string shown = S(interval->Text());
+  if (shown == "0" || TextToInt(shown) < 1) {
+    WriteSetting("ReTime", "5");
+    interval->SetText(Q(ReadSetting("ReTime", "5")));
+    st.RefreshIntervalSeconds = IntervalSeconds(ReadSetting("ReTime", "5"));
+  }
+
+  if (SettingIsOn("Notray")) {
+    Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标")->SetChecked(true);
+  } else {
+    CreateTrayIcon();
+    tray_->setIcon(ui::ProgramIcon());
+    tray_->setToolTip(QString::fromUtf8(kStartupTooltip));
+    tray_->show();
+  }
+
+  if (AutostartEntryExists()) Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行")->SetChecked(true);
+
+  if (SettingIsOn("AutoHide")) {
+    Control<ui::SlideSwitch>("滑动按钮EX_自动隐藏")->SetChecked(true);
+  } else {
+    window_.show();
+  }
+
+  for (const char* key : {"TrayTempe", "AutoAla", "AlaWindowHin", "LightAla"}) {
+    if (!SettingIsOn(key)) continue;
+    for (const SwitchKey& s : kSwitchKeys) {
+      if (std::string_view(s.key) == key) Control<ui::SlideSwitch>(s.control)->SetChecked(true);
+    }
+  }
+
+  // Close behaviour: an absent key means "ask"; a value that is none of the three selects nothing.
+  for (const RadioValue& r : kExitOptions) Control<ui::RadioButton>(r.control)->SetChecked(false);
+  const std::string exitValue = ReadSetting("Exit");
+  if (exitValue == "1") Control<ui::RadioButton>("单选框EX_退出_隐藏托盘")->SetChecked(true);
+  if (exitValue == "2") Control<ui::RadioButton>("单选框EX_退出_直接退出")->SetChecked(true);
+  if (ReadSetting("Exit", "3") == "3") Control<ui::RadioButton>("单选框EX_退出_询问")->SetChecked(true);
+  if (Control<ui::RadioButton>("单选框EX_退出_询问")->Checked()) WriteSetting("Exit", "3");
+
+  for (const RadioValue& r : kPopupPositions) Control<ui::RadioButton>(r.control)->SetChecked(false);
+  const std::string position = ReadSetting("AlaDin");
+  for (int i = 0; i < 4; ++i) {
+    if (position == kPopupPositions[i].value) Control<ui::RadioButton>(kPopupPositions[i].control)->SetChecked(true);
+  }
+  if (ReadSetting("AlaDin", "4") == "4") Control<ui::RadioButton>("单选框EX_预警弹出窗口_右下")->SetChecked(true);
+  if (Control<ui::RadioButton>("单选框EX_预警弹出窗口_右下")->Checked()) WriteSetting("AlaDin", "4");
+
+  if (SettingIsOn("Alasd")) Control<ui::SlideSwitch>("滑动按钮EX_预警窗口放提示音")->SetChecked(true);
+
+  st.UserName = ReadUserName();
+  Control<ui::Label>("标签EX4")->SetCaption(Q("Nubivex v" + ReadFileVersion()));
+
+  // The countdown ticks from the moment the window exists; the first refresh stops it until it is done.
+  timer_->start(1000);
+  StartRefresh(0);
+}
+
+void Program::RefreshTimerTick() {
+  WeatherState& st = State();
+  st.RefreshElapsedSeconds += 1;
+  if (st.RefreshElapsedSeconds >= st.RefreshIntervalSeconds) {
+    st.RefreshElapsedSeconds = 0;
+    StartRefresh(1);
+  }
+  const std::int64_t left = std::int64_t{st.RefreshIntervalSeconds} - st.RefreshElapsedSeconds;
+  Control<ui::Label>("标签EX_提示标签")->SetCaption(Q(CountdownText(static_cast<int>(left))));
+}
+
+void Program::StartRefresh(int isTimerRefresh) {
+  if (refreshing_) return;  // a refresh never overlaps another
+  refreshing_ = true;
+  timer_->stop();
+  Control<ui::Label>("标签EX_提示标签")->SetCaption(QStringLiteral("正在刷新数据..."));
+  const ServiceHosts hosts = hosts_;
+  const std::string city = State().CityCode;
+  receiver_.Run([hosts, city] { return FetchCurrentWeather(hosts, city); },
+                 [this, isTimerRefresh](const CurrentReport& report) { ShowRefresh(isTimerRefresh, report); });
+}
+
+void Program::ShowRefresh(int isTimerRefresh, const CurrentReport& report) {
+  WeatherState& st = State();
+  st.Conditions = report.conditions;
+  st.Alarms = report.alarms;
+  const CurrentConditions& c = st.Conditions;
+
+  Control<ui::Label>("标签EX_今日日落")->SetCaption(Q("今日落：" + report.sun.sunset));
+  Control<ui::Label>("标签EX_明日日出")->SetCaption(Q("明日出：" + report.sun.sunrise));
+
+  if (const WeatherPicture p = CurrentWeatherPicture(c.WeatherText); p != kNoPicture) {
+    Control<ui::PictureBox>("图片框_天气状态标识")->SetPicture(ui::WeatherPictureBytes(p));
+  }
+
+  const std::pair<const char*, std::string> labels[] = {
+      {"标签EX_城市名称", c.CityName},
+      {"标签EX_城市代码", c.CityNumber},
+      {"标签EX_天气状态", c.WeatherText},
+      {"标签EX_天气状态_eng", c.WeatherTextEn},
+      {"标签EX_天气温度", c.TemperatureC + "℃"},
+      {"标签EX_天气温度_f", c.TemperatureF + "℉"},
+      {"标签EX_天气湿度", c.Humidity},
+      {"标签EX_天气气压", c.Pressure},
+      {"标签EX_天气风向", c.WindDirection},
+      {"标签EX_能见度", c.Visibility},
+      {"标签EX_风级", c.WindGrade},
+      {"标签EX_风速", c.WindSpeed},
+      {"标签EX_更新时间", c.ObservationDate + " " + c.ObservationTime},
+  };
+  for (const auto& [name, text] : labels) Control<ui::Label>(name)->SetCaption(Q(text));
+
+  UpdateTrayIcon();
+
+  Control<ui::Label>("标签EX_气象预警")->SetCaption(Q(AlarmSummary(st.Alarms)));
+  if (st.Alarms.size() > 0 && Control<ui::SlideSwitch>("滑动按钮EX_有预警时自动通知")->Checked()) AlarmPass();
+
+  if (isTimerRefresh == 0) Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(1);
+
+  const QDateTime now = options_.clock();
+  Control<ui::Label>("标签EX_tips")->SetCaption(Q(Greeting(st.UserName, now.time().hour())));
+
+  timer_->start(1000);
+  Control<ui::Label>("标签EX_提示标签")->SetCaption(QStringLiteral("刷新数据完成"));
+  refreshing_ = false;
+  TrimWorkingSet();
+  emit refreshFinished(isTimerRefresh);
+}
+
+void Program::CreateTrayIcon() {
+  if (tray_ != nullptr) return;
+  tray_ = new QSystemTrayIcon(this);
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+    OnTrayActivated(static_cast<int>(r));
+  });
+}
+
+void Program::RemoveTrayIcon() {
+  if (tray_ == nullptr) return;
+  tray_->hide();
+  tray_->deleteLater();
+  tray_ = nullptr;
+}
+
+void Program::UpdateTrayIcon() {
+  // The icon follows the picture the main page shows, recognised by its bytes.
+  int chosen = 0;
+  const QByteArray shown = Control<ui::PictureBox>("图片框_天气状态标识")->Picture();
+  for (int k = 1; k <= 7; ++k) {
+    if (shown == ui::WeatherPictureBytes(k)) chosen = k;
+  }
+  if (Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标")->Checked()) {
+    RemoveTrayIcon();
+    return;
+  }
+  if (Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度")->Checked()) {
+    if (chosen == 0) {
+      RemoveTrayIcon();
+      return;
+    }
+    const QString tip = Control<ui::Label>("标签EX_天气状态")->Caption() + QStringLiteral(" - ") +
+                        Control<ui::Label>("标签EX_天气温度")->Caption() + QStringLiteral(" (") +
+                        Q(State().Conditions.ObservationTime) + QString::fromUtf8(kTemperatureTooltipTail);
+    CreateTrayIcon();
+    tray_->setIcon(ui::TrayIcon(chosen));
+    tray_->setToolTip(tip);
+    tray_->show();
+    return;
+  }
+  CreateTrayIcon();
+  tray_->setIcon(ui::ProgramIcon());
+  tray_->setToolTip(QString::fromUtf8(kPlainTooltip));
+  tray_->show();
+}
+
+void Program::AlarmPass() {
+  // The pop-up windows arrive with the alarm notifications; the pass records what it has seen.
+  WeatherState& st = State();
+  const auto n = static_cast<std::int32_t>(st.Alarms.size());
+  if (st.NotifiedAlarmCount >= n) return;
+  st.NotifiedAlarmCount = n;
+}
+
+void Program::HideToTray() {
+  UpdateTrayIcon();
+  window_.hide();
+}
+
+void Program::ExitProgram() {
+  RemoveTrayIcon();
+  WriteSetting("AlaR", "0");
+  QApplication::exit(0);
+}
+
+void Program::OnTrayActivated(int reason) {
+  if (reason == QSystemTrayIcon::DoubleClick) {
+    window_.setVisible(!window_.isVisible());
+  } else if (reason == QSystemTrayIcon::Context) {
+    if (ui::MessageBox(QStringLiteral("是否退出 Nubivex ?"), 36, QStringLiteral("Nubivex"), nullptr) == 5) {
+      ExitProgram();
+    }
+  }
+}
+
+void Program::OnCloseButton() {
+  if (Control<ui::RadioButton>("单选框EX_退出_询问")->Checked()) {
+    const int answer = ui::MessageBox(
+        QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"), 3,
+        QStringLiteral("Nubivex"), &window_);
+    if (answer == 6) HideToTray();
+    if (answer == 5) ExitProgram();
+    return;
+  }
+  if (Control<ui::RadioButton>("单选框EX_退出_隐藏托盘")->Checked()) {
+    HideToTray();
+    return;
+  }
+  if (Control<ui::RadioButton>("单选框EX_退出_直接退出")->Checked()) ExitProgram();
+}
+
+void Program::OnAutostartChanged(int state) {
+  auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行");
+  if (state == 1) {
+    CreateAutostartEntry();
+    if (AutostartEntryExists()) {
+      ui::MessageBox(QStringLiteral("设置成功"), 0, {}, &window_);
+    } else {
+      sw->SetChecked(false);
+      ui::MessageBox(QStringLiteral("设置失败"), 0, {}, &window_);
+    }
+    return;
+  }
+  if (!AutostartEntryExists()) return;
+  RemoveAutostartEntry();
+  if (AutostartEntryExists()) {
+    ui::MessageBox(QStringLiteral("设置失败，请自行删除或者禁用 ") + Q(AutostartEntryPath()), 0, {}, &window_);
+  }
+}
+
+void Program::OnSaveInterval() {
+  const std::string minutes = TextRemoveSpaces(S(Control<ui::EditBox>("编辑框EX3")->Text()));
+  if (minutes.empty()) return;
+  WriteSetting("ReTime", minutes);
+  ui::MessageBox(QStringLiteral("保存完成，重启软件以生效"), 0, QStringLiteral("Nubivex"), &window_);
+}
+
+void Program::ConnectPreferenceControls() {
+  // Every change goes to the settings file at once; setting a control from the program raises none of these.
+  for (const SwitchKey& s : kSwitchKeys) {
+    const std::string key = s.key;
+    connect(Control<ui::SlideSwitch>(s.control), &ui::SlideSwitch::changed, this, [this, key](int state) {
+      WriteSetting(key, state == 1 ? "1" : "0");
+      if (key == "Notray" && state == 1) RemoveTrayIcon();
+    });
+  }
+  for (const RadioValue& r : kExitOptions) {
+    const std::string value = r.value;
+    connect(Control<ui::RadioButton>(r.control), &ui::RadioButton::selected, this,
+            [value] { WriteSetting("Exit", value); });
+  }
+  for (const RadioValue& r : kPopupPositions) {
+    const std::string value = r.value;
+    connect(Control<ui::RadioButton>(r.control), &ui::RadioButton::selected, this,
+            [value] { WriteSetting("AlaDin", value); });
+  }
+  connect(Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行"), &ui::SlideSwitch::changed, this,
+          &Program::OnAutostartChanged);
+  connect(Control<ui::Button>("按钮EX9"), &ui::Button::clicked, this, &Program::OnSaveInterval);
+  connect(Control<ui::Button>("按钮EX2"), &ui::Button::clicked, this, &Program::OnCloseButton);
+}
+
+}  // namespace nubivex

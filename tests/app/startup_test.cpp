@@ -1,0 +1,126 @@
+// The window's start-up state read from the settings file.
+#include <QSystemTrayIcon>
+
+#include "app_fixture.h"
+#include "settings/settings.h"
+
+namespace nubivex::testing {
+namespace {
+
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+const char* const kExitRadios[] = {"单选框EX_退出_询问", "单选框EX_退出_隐藏托盘", "单选框EX_退出_直接退出"};
+const char* const kPositionRadios[] = {"单选框EX_预警弹出窗口_居中", "单选框EX_预警弹出窗口_左上",
+                                       "单选框EX_预警弹出窗口_左下", "单选框EX_预警弹出窗口_右上",
+                                       "单选框EX_预警弹出窗口_右下"};
+
+TEST_F(AppTest, NoSettingsFileGivesDefaultsAndWritesOnlyExitAndPosition) {
+  Start(DeadService());
+  const WeatherState& st = State();
+  EXPECT_EQ(st.CityCode, "101010100");
+  EXPECT_EQ(st.SettingsSection, "set");
+  EXPECT_EQ(st.RefreshIntervalSeconds, 300);
+  EXPECT_EQ(st.NotifiedAlarmCount, 0);
+  EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 0);
+  EXPECT_TRUE(window_->isVisible());
+  ASSERT_NE(program_->TrayIcon(), nullptr);
+  EXPECT_EQ(program_->TrayIcon()->toolTip(), QStringLiteral("Nubivex - 双击显示隐藏主界面"));
+  EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QStringLiteral("5"));
+  EXPECT_TRUE(Checked("单选框EX_退出_询问"));
+  EXPECT_TRUE(Checked("单选框EX_预警弹出窗口_右下"));
+  for (const char* s : {"滑动按钮EX_开机自动运行", "滑动按钮EX_自动隐藏", "滑动按钮EX_不使用托盘图标",
+                        "滑动按钮EX_托盘图标显温度", "滑动按钮EX_有预警时自动通知", "滑动按钮EX_预警窗口永远置顶",
+                        "滑动按钮EX_预警窗口浅色模式", "滑动按钮EX_预警窗口放提示音"}) {
+    EXPECT_FALSE(Checked(s)) << s;
+  }
+  EXPECT_EQ(SectionLines("set"), (Lines{{"Exit", "3"}, {"AlaDin", "4"}}));
+  EXPECT_EQ(Caption("标签EX4"), QStringLiteral("Nubivex v1.1.0.0"));
+  EXPECT_TRUE(boxes_.empty()) << "start-up shows no message";
+}
+
+TEST_F(AppTest, ChoicesFromTheFileAreSelectedWithoutBeingWrittenBack) {
+  WriteSettings("[set]\nExit=2\nAlaDin=1\n");
+  Start(DeadService());
+  EXPECT_TRUE(Checked("单选框EX_退出_直接退出"));
+  EXPECT_FALSE(Checked("单选框EX_退出_询问"));
+  EXPECT_FALSE(Checked("单选框EX_退出_隐藏托盘"));
+  EXPECT_TRUE(Checked("单选框EX_预警弹出窗口_左上"));
+  EXPECT_FALSE(Checked("单选框EX_预警弹出窗口_右下"));
+  EXPECT_EQ(SectionLines("set"), (Lines{{"Exit", "2"}, {"AlaDin", "1"}}));
+}
+
+TEST_F(AppTest, UnknownChoicesSelectNothingAndWriteNothing) {
+  WriteSettings("[set]\nExit=7\nAlaDin=9\n");
+  Start(DeadService());
+  for (const char* r : kExitRadios) EXPECT_FALSE(Checked(r)) << r;
+  for (const char* r : kPositionRadios) EXPECT_FALSE(Checked(r)) << r;
+  EXPECT_EQ(SectionLines("set"), (Lines{{"Exit", "7"}, {"AlaDin", "9"}}));
+}
+
+struct IntervalCase {
+  const char* stored;      // nullptr: no ReTime key
+  const char* boxText;     // what the interval box shows afterwards
+  const char* fileValue;   // ReTime in the file afterwards
+  int seconds;
+};
+
+class IntervalTest : public AppTest, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(IntervalTest, InvalidIntervalsAreRepairedValidOnesKept) {
+  const IntervalCase& c = GetParam();
+  WriteSettings(std::string("[set]\nReTime=") + c.stored + "\n");
+  Start(DeadService());
+  EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QString::fromUtf8(c.boxText));
+  EXPECT_EQ(ReadIniValue(SettingsPath(), "set", "ReTime"), c.fileValue);
+  EXPECT_EQ(State().RefreshIntervalSeconds, c.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReTime, IntervalTest,
+                         ::testing::Values(IntervalCase{"0", "5", "5", 300}, IntervalCase{"", "5", "5", 300},
+                                           IntervalCase{"-3", "5", "5", 300}, IntervalCase{"x", "5", "5", 300},
+                                           IntervalCase{"12abc", "12abc", "12abc", 720},
+                                           IntervalCase{"１０", "１０", "１０", 600},
+                                           // Far beyond what fits in seconds: clamped, never wrapped negative.
+                                           IntervalCase{"99999999", "99999999", "99999999", 2147483647}));
+
+TEST_F(AppTest, HiddenWithoutTrayIconRunsWithNothingVisible) {
+  WriteSettings("[set]\nAutoHide=1\nNotray=1\n");
+  Start(DeadService());
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(program_->TrayIcon(), nullptr);
+  EXPECT_TRUE(Checked("滑动按钮EX_自动隐藏"));
+  EXPECT_TRUE(Checked("滑动按钮EX_不使用托盘图标"));
+}
+
+TEST_F(AppTest, OnlyExactlyOneSwitchesOn) {
+  WriteSettings("[set]\nNotray=true\nAutoHide=yes\nTrayTempe=1\nAutoAla=on\nAlaWindowHin=1\nLightAla=01\nAlasd=1\n");
+  Start(DeadService());
+  EXPECT_FALSE(Checked("滑动按钮EX_不使用托盘图标"));
+  EXPECT_NE(program_->TrayIcon(), nullptr);
+  EXPECT_FALSE(Checked("滑动按钮EX_自动隐藏"));
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(Checked("滑动按钮EX_托盘图标显温度"));
+  EXPECT_TRUE(Checked("滑动按钮EX_预警窗口永远置顶"));
+  EXPECT_FALSE(Checked("滑动按钮EX_预警窗口浅色模式"));
+  EXPECT_TRUE(Checked("滑动按钮EX_预警窗口放提示音"));
+}
+
+TEST_F(AppTest, CityCodeAndAlarmCountComeFromTheFile) {
+  WriteSettings("[set]\nCode=101 280101\nAlaR=3\n");
+  Start(DeadService());
+  EXPECT_EQ(State().CityCode, "101 280101") << "the code is used exactly as stored";
+  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+}
+
+TEST_F(AppTest, AutostartEntryTurnsItsSwitchOn) {
+  QDir().mkpath(dir_.filePath("xdg/autostart"));
+  QFile entry(dir_.filePath("xdg/autostart/Nubivex.desktop"));
+  ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+  entry.write("[Desktop Entry]\nType=Application\nExec=/elsewhere/other\n");
+  entry.close();
+  Start(DeadService());
+  EXPECT_TRUE(Checked("滑动按钮EX_开机自动运行"));
+}
+
+}  // namespace
+}  // namespace nubivex::testing
