@@ -1,0 +1,153 @@
+// The refresh cycle against the fake weather service: what the main page shows, the countdown and the pages.
+#include <QTimer>
+
+#include "app_fixture.h"
+#include "fake_service/fake_service.h"
+#include "ui/artwork.h"
+#include "weather/presentation.h"
+
+namespace nubivex::testing {
+namespace {
+
+class RefreshTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_TRUE(service_.Start(0));
+  }
+  void TearDown() override {
+    AppTest::TearDown();
+    service_.Stop();
+  }
+  ServiceHosts Hosts() const { return {service_.Address(), service_.Address(), service_.Address()}; }
+  void StartCity(const std::string& code, int hour = 10) {
+    WriteSettings("[set]\nCode=" + code + "\n");
+    Start(Hosts(), hour);
+  }
+  QTimer* Timer() const { return Control<QTimer>("时钟_刷新数据"); }
+
+  FakeService service_{NUBIVEX_FIXTURES "/service"};
+};
+
+TEST_F(RefreshTest, FirstRefreshFillsTheMainPageAndShowsIt) {
+  StartCity("101010100");
+  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("正在刷新数据..."));
+  EXPECT_FALSE(Timer()->isActive()) << "the countdown stops while a refresh runs";
+  EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 0);
+  ASSERT_TRUE(WaitForRefresh());
+
+  const std::pair<const char*, const char*> expected[] = {
+      {"标签EX_城市名称", "北京"},        {"标签EX_城市代码", "101010100"},
+      {"标签EX_天气状态", "晴"},          {"标签EX_天气状态_eng", "Sunny"},
+      {"标签EX_天气温度", "3.2℃"},        {"标签EX_天气温度_f", "37.8℉"},
+      {"标签EX_天气湿度", "31%"},         {"标签EX_天气气压", "1027"},
+      {"标签EX_天气风向", "西北风"},      {"标签EX_能见度", "12km"},
+      {"标签EX_风级", "2级"},             {"标签EX_风速", "8km/h"},
+      {"标签EX_更新时间", "12月12日(星期六) 14:35"},
+      {"标签EX_今日日落", "今日落：16:51"}, {"标签EX_明日日出", "明日出：07:25"},
+      {"标签EX_气象预警", "（点击查看详情）\r\n大风蓝色预警"},
+      {"标签EX_提示标签", "刷新数据完成"},
+  };
+  for (const auto& [label, text] : expected) EXPECT_EQ(Caption(label), QString::fromUtf8(text)) << label;
+  EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), ui::SunnyPicture());
+  EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 1);
+  EXPECT_TRUE(Timer()->isActive());
+  EXPECT_EQ(Timer()->interval(), 1000);
+  EXPECT_EQ(State().Alarms.size(), 1u);
+}
+
+TEST_F(RefreshTest, SeveralAlarmsOfOneKindAreNamedOnce) {
+  StartCity("101280101");
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_EQ(Caption("标签EX_气象预警"), QStringLiteral("（点击查看详情）\r\n暴雨黄色预警 雷电黄色预警"));
+  EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), ui::RainPicture()) << "雷阵雨";
+  EXPECT_EQ(Caption("标签EX_天气温度"), QStringLiteral("17℃"));
+}
+
+TEST_F(RefreshTest, NoAlarmsAndADeadServiceShowEmptyLabels) {
+  service_.Misbehave("/dingzhi/*", "status:404");
+  StartCity("101010100");
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_EQ(Caption("标签EX_气象预警"), QStringLiteral("暂无气象预警信息"));
+  EXPECT_EQ(State().Alarms.size(), 0u);
+
+  // A second start against a service that is gone: empty labels, units alone, the countdown resumed.
+  program_.reset();
+  window_.reset();
+  ReleaseWeatherState();
+  CreateWeatherState();
+  Start(DeadService());
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_EQ(Caption("标签EX_城市名称"), QString());
+  EXPECT_EQ(Caption("标签EX_天气温度"), QStringLiteral("℃"));
+  EXPECT_EQ(Caption("标签EX_天气温度_f"), QStringLiteral("℉"));
+  EXPECT_EQ(Caption("标签EX_今日日落"), QStringLiteral("今日落："));
+  EXPECT_EQ(Caption("标签EX_气象预警"), QStringLiteral("暂无气象预警信息"));
+  EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), ui::SunnyPicture()) << "picture kept";
+  EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 1);
+  EXPECT_TRUE(Timer()->isActive());
+}
+
+TEST_F(RefreshTest, GreetingFollowsTheInjectedHour) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "你好呀，"},  {1, "夜深了，注意休息哟~"}, {4, "夜深了，注意休息哟~"},
+      {5, "早安，祝你能愉快的度过这一天~"}, {9, "早安，祝你能愉快的度过这一天~"}, {10, "你好呀，"},
+      {12, "中午到啦，快去饱餐一顿吧。"}, {14, "中午到啦，快去饱餐一顿吧。"}, {15, "你好呀，"},
+  };
+  StartCity("101010100");
+  ASSERT_TRUE(WaitForRefresh());
+  for (const auto& [hour, greeting] : cases) {
+    hour_ = hour;
+    program_->ShowRefresh(1, CurrentReport{});
+    QString expected = QString::fromUtf8(greeting);
+    if (expected == QStringLiteral("你好呀，")) expected += QString::fromStdString(State().UserName);
+    EXPECT_EQ(Caption("标签EX_tips"), expected) << hour;
+  }
+}
+
+TEST_F(RefreshTest, CountdownStartsTheNextRefreshWhichKeepsThePage) {
+  StartCity("101010100");
+  ASSERT_TRUE(WaitForRefresh());
+  WeatherState& st = State();
+  st.RefreshIntervalSeconds = 3;
+  st.RefreshElapsedSeconds = 0;
+  Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(5);
+
+  program_->RefreshTimerTick();
+  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("2 秒后刷新"));
+  program_->RefreshTimerTick();
+  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("1 秒后刷新"));
+  const std::size_t before = service_.RequestCount();
+  program_->RefreshTimerTick();
+  EXPECT_EQ(st.RefreshElapsedSeconds, 0);
+  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("3 秒后刷新"));
+  EXPECT_TRUE(program_->RefreshRunning());
+  EXPECT_FALSE(Timer()->isActive());
+
+  // While it runs, another start is ignored: refreshes never overlap.
+  program_->StartRefresh(1);
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_EQ(service_.RequestCount() - before, 3u) << "one refresh: three documents";
+  EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 5) << "a timed refresh keeps the page";
+  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("刷新数据完成"));
+}
+
+TEST_F(RefreshTest, PictureRulesOnTheMainPage) {
+  StartCity("101010100");
+  ASSERT_TRUE(WaitForRefresh());
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"多云转晴", ui::CloudyPicture()}, {"小雨", ui::RainPicture()}, {"阴", ui::RainPicture()},
+      {"雨夹雪", ui::SnowPicture()},    {"霜", ui::SnowPicture()},   {"大风", ui::WindPicture()},
+      {"雾", ui::FogPicture()},         {"霾", ui::HazePicture()},   {"晴", ui::SunnyPicture()},
+  };
+  // Applied in order: "阴" matches nothing and keeps the picture before it.
+  for (const auto& [weather, picture] : cases) {
+    CurrentReport report;
+    report.conditions.WeatherText = weather;
+    program_->ShowRefresh(1, report);
+    EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), picture) << weather;
+  }
+}
+
+}  // namespace
+}  // namespace nubivex::testing
