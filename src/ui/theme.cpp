@@ -6,9 +6,11 @@
 namespace nubivex::ui::theme {
 
 QStringList FontFamilies() {
-  return {QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"),
-          QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"), QStringLiteral("PingFang SC"),
-          QStringLiteral("Droid Sans Fallback"), QStringLiteral("sans-serif")};
+  // DejaVu Sans comes before WenQuanYi Micro Hei on purpose: WenQuanYi lists ℃ and ℉ but draws them empty,
+  // so Latin text and those signs come from DejaVu and the Chinese text from WenQuanYi.
+  return {QStringLiteral("Microsoft YaHei"),  QStringLiteral("微软雅黑"),        QStringLiteral("Noto Sans CJK SC"),
+          QStringLiteral("Source Han Sans SC"), QStringLiteral("PingFang SC"),      QStringLiteral("DejaVu Sans"),
+          QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback"), QStringLiteral("sans-serif")};
 }
 
 QFont Font(int pixelSize, bool bold) {
