@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-multimedia-dev libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-multimedia-dev libqt6svg6-dev libgl-dev libxcb1-dev
   libcurl4-openssl-dev nlohmann-json3-dev libsimpleini-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -277,6 +277,19 @@ TEST_F(MainWindowTest, PicturesListsAndHintStartAsInTheForm) {
   EXPECT_TRUE(window->findChild<Label*>(QStringLiteral("标签EX17"))->Clickable());
 }
 
+TEST_F(MainWindowTest, LoadingAnimationRunsOnlyWhileItsPageIsSeen) {
+  auto* loading = window->findChild<PictureBox*>(QStringLiteral("图片框EX2"));
+  ASSERT_TRUE(loading->Animating());
+  window->Pages()->SetCurrentPage(1);
+  EXPECT_FALSE(loading->Animating()) << "no timer work behind another page";
+  window->Pages()->SetCurrentPage(0);
+  EXPECT_TRUE(loading->Animating());
+  window->hide();
+  EXPECT_FALSE(loading->Animating()) << "nor while the window is hidden in the tray";
+  window->show();
+  EXPECT_TRUE(loading->Animating());
+}
+
 TEST_F(MainWindowTest, TextUsesTheFormFontWithACjkFallback) {
   for (Label* label : window->findChildren<Label*>()) {
     const QStringList families = label->font().families();
