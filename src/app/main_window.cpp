@@ -122,6 +122,15 @@ MainWindow::MainWindow(QWidget* parent) : ui::SkinWindow(QSize(kWidth, kHeight),
   BuildCityPage(pages_->Page(7));
   pages_->SetCurrentPage(0);
 
+  // Captions the program fills from downloaded data or the build may be longer than the form planned for.
+  for (const char* name : {"标签EX1", "标签EX_提示标签", "标签EX_tips", "标签EX_城市名称", "标签EX_城市代码",
+                           "标签EX_今日日落", "标签EX_明日日出", "标签EX_更新时间", "标签EX_天气状态",
+                           "标签EX_天气状态_eng", "标签EX_天气温度", "标签EX_天气温度_f", "标签EX_天气湿度",
+                           "标签EX_能见度", "标签EX_天气气压", "标签EX_天气风向", "标签EX_风速", "标签EX_风级",
+                           "标签EX4"}) {
+    if (auto* label = findChild<ui::Label*>(QString::fromUtf8(name))) label->SetShrinkToFit(true);
+  }
+
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -137,7 +146,7 @@ void MainWindow::BuildWindowControls() {
 
   MakePicture(c, QStringLiteral("图片框EX1"), QRect(51, 38, 80, 80), ui::ProgramPictureBytes(),
               QStringLiteral("Nubivex"));
-  MakeLabel(c, QStringLiteral("标签EX1"), QRect(51, 118, 80, 26), QStringLiteral("Nubivex"), 17, true,
+  MakeLabel(c, QStringLiteral("标签EX1"), QRect(51, 118, 80, 26), QStringLiteral("Nubivex"), 16, true,
             theme::kSidebarText, Qt::AlignCenter);
   MakePanel(c, QStringLiteral("画板EX1"), QRect(43, 148, 96, 1), theme::kSidebarRule);
 
@@ -321,7 +330,7 @@ void MainWindow::BuildSettingsPage(QWidget* page) {
 }
 
 void MainWindow::BuildAboutPage(QWidget* page) {
-  MakeLabel(page, QStringLiteral("标签EX4"), QRect(23, 16, 152, 26), QStringLiteral("Nubivex v1.0.0.0"), 16, true);
+  MakeLabel(page, QStringLiteral("标签EX4"), QRect(23, 16, 152, 26), QStringLiteral("Nubivex v1.0.0.0"), 15, true);
   auto* link = MakeLabel(page, QStringLiteral("标签EX17"), QRect(455, 16, 112, 26), QStringLiteral("检查更新"), 13,
                          false, theme::kAccent, Qt::AlignRight | Qt::AlignVCenter);
   QFont f = link->font();

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -38,6 +39,29 @@ void Label::SetCaption(const QString& caption) {
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   setText(shown);
   setAccessibleName(shown);
+  Fit();
+}
+
+void Label::SetShrinkToFit(bool shrink) {
+  shrink_ = shrink;
+  basePixelSize_ = font().pixelSize();
+  Fit();
+}
+
+void Label::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  Fit();
+}
+
+void Label::Fit() {
+  if (!shrink_ || basePixelSize_ <= 0 || wordWrap()) return;
+  QFont f = font();
+  const int room = contentsRect().width() - 2 * margin() - 2;
+  int px = basePixelSize_;
+  f.setPixelSize(px);
+  while (px > kMinFitPixelSize && QFontMetrics(f).horizontalAdvance(text()) > room) f.setPixelSize(--px);
+  if (f.pixelSize() != font().pixelSize()) setFont(f);
+  setToolTip(QFontMetrics(f).horizontalAdvance(text()) > room ? text() : QString());
 }
 
 void Label::SetClickable(bool clickable) {

@@ -40,6 +40,12 @@ class Label : public QLabel {
   void SetClickable(bool clickable);
   bool Clickable() const { return clickable_; }
 
+  // A one-line label may shrink its font (down to kMinFitPixelSize) so a long caption still fits its width;
+  // a caption that fits at the label's own size is shown at that size. What still does not fit gets the
+  // whole caption as tooltip.
+  void SetShrinkToFit(bool shrink);
+  static constexpr int kMinFitPixelSize = 10;
+
  signals:
   void clicked();
 
@@ -47,11 +53,15 @@ class Label : public QLabel {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void Fit();
   QString caption_;
   bool clickable_ = false;
   bool pressed_ = false;
+  bool shrink_ = false;
+  int basePixelSize_ = 0;
 };
 
 // A flat skinned push button. The look is chosen with SetKind: "" (plain), "nav" (left column), "super"

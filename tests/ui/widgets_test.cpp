@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
@@ -74,6 +75,27 @@ TEST(Label, ClickableLabelEmitsClickedOnLeftReleaseOverIt) {
   label.SetClickable(false);
   QTest::mouseClick(&label, Qt::LeftButton);
   EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(Label, ShrinkToFitKeepsLongCaptionsInsideTheLabel) {
+  Label label;
+  label.setFont(theme::Font(19, true));
+  label.resize(87, 26);
+  label.SetShrinkToFit(true);
+  label.SetCaption(QStringLiteral("晴"));
+  EXPECT_EQ(label.font().pixelSize(), 19) << "what fits keeps the form's size";
+  label.SetCaption(QStringLiteral("雷阵雨伴有冰雹"));
+  EXPECT_LT(label.font().pixelSize(), 19);
+  EXPECT_GE(label.font().pixelSize(), Label::kMinFitPixelSize);
+  EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(label.text()), 87);
+  EXPECT_TRUE(label.toolTip().isEmpty());
+  label.SetCaption(QStringLiteral("特大暴雨伴有强雷电和短时大风及冰雹"));
+  EXPECT_EQ(label.font().pixelSize(), Label::kMinFitPixelSize);
+  EXPECT_EQ(label.toolTip(), label.Caption()) << "what cannot fit is readable as a tooltip";
+  EXPECT_EQ(label.Caption(), QStringLiteral("特大暴雨伴有强雷电和短时大风及冰雹"));
+  label.SetCaption(QStringLiteral("多云"));
+  EXPECT_EQ(label.font().pixelSize(), 19);
+  EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
 // ---------------------------------------------------------------- Button, Panel
