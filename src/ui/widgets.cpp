@@ -144,18 +144,17 @@ void PictureBox::SetPicture(const QByteArray& imageFileBytes) {
 void PictureBox::SetFrames(const QList<QByteArray>& frameFileBytes, int intervalMs) {
   frames_.clear();
   for (const QByteArray& bytes : frameFileBytes) {
-    QImage frame = QImage::fromData(bytes);
-    if (!frame.isNull()) frames_.append(frame);
+    if (!QImage::fromData(bytes).isNull()) frames_.append(bytes);
   }
   frame_ = 0;
-  bytes_ = frameFileBytes.isEmpty() ? QByteArray() : frameFileBytes.first();
-  image_ = frames_.isEmpty() ? QImage() : frames_.first();
+  bytes_ = frames_.isEmpty() ? QByteArray() : frames_.first();
+  image_ = QImage::fromData(bytes_);
   if (!timer_) {
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] {
       if (frames_.isEmpty()) return;
       frame_ = (frame_ + 1) % static_cast<int>(frames_.size());
-      image_ = frames_[frame_];
+      image_ = QImage::fromData(frames_[frame_]);
       update();
     });
   }

@@ -102,7 +102,7 @@ class PictureBox : public QWidget {
  private:
   QByteArray bytes_;
   QImage image_;
-  QList<QImage> frames_;
+  QList<QByteArray> frames_;  // kept compressed: one frame is decoded at a time
   int frame_ = 0;
   QTimer* timer_ = nullptr;
 };
