@@ -1,8 +1,13 @@
 #include "ui/message_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
 #include <QPushButton>
+#include <QThread>
 
 #include "ui/theme.h"
 
@@ -18,6 +23,11 @@ MessageBoxResponder& Responder() {
 QList<MessageBoxCall>& Log() {
   static QList<MessageBoxCall> log;
   return log;
+}
+
+QMutex& LogMutex() {
+  static QMutex mutex;
+  return mutex;
 }
 
 struct ButtonSpec {
@@ -54,15 +64,33 @@ QList<int> MessageBoxButtons(int style) {
 
 void SetMessageBoxResponder(MessageBoxResponder responder) { Responder() = std::move(responder); }
 
-QList<MessageBoxCall> MessageBoxLog() { return Log(); }
+QList<MessageBoxCall> MessageBoxLog() {
+  QMutexLocker lock(&LogMutex());
+  return Log();
+}
 
-void ClearMessageBoxLog() { Log().clear(); }
+void ClearMessageBoxLog() {
+  QMutexLocker lock(&LogMutex());
+  Log().clear();
+}
 
 int MessageBox(const QString& text, int style, const QString& title, QWidget* owner) {
   const QString shownTitle = title.isEmpty() ? kDefaultMessageBoxTitle : title;
   if (Responder()) {
-    Log().append({text, style, shownTitle});
+    {
+      QMutexLocker lock(&LogMutex());
+      Log().append({text, style, shownTitle});
+    }
     return Responder()(text, style, shownTitle);
+  }
+  // Widgets live on the UI thread only: a box asked for elsewhere is shown there while the caller waits.
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread()) {
+    int result = kMbCancel;
+    QPointer<QWidget> safeOwner = owner;
+    QMetaObject::invokeMethod(
+        app, [&] { result = MessageBox(text, style, title, safeOwner.data()); }, Qt::BlockingQueuedConnection);
+    return result;
   }
 
   QString shownText = text;

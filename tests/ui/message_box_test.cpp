@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include "qt_env.h"
@@ -82,6 +83,20 @@ TEST(MessageBox, EachStyleShowsItsButtonsAndReturnsTheirCodes) {
     EXPECT_EQ(answer.seenText, QStringLiteral("是否退出 Nubivex ?\n第二行"));
     EXPECT_EQ(answer.seenButtons.size(), MessageBoxButtons(c.style).size()) << "style " << c.style;
   }
+}
+
+TEST(MessageBox, AskedFromAWorkerTheBoxShowsOnTheUiThread) {
+  SetMessageBoxResponder({});
+  BoxAnswer answer(QStringLiteral("否(&N)"));
+  answer.Arm();
+  int result = -1;
+  QThread* worker = QThread::create([&] { result = MessageBox(QStringLiteral("是否退出 Nubivex ?"), 36, QStringLiteral("Nubivex")); });
+  worker->start();
+  ASSERT_TRUE(nubivex::test::WaitFor([&] { return worker->isFinished(); }, 10000));
+  worker->wait();
+  delete worker;
+  EXPECT_TRUE(answer.answered);
+  EXPECT_EQ(result, kMbNo);
 }
 
 TEST(MessageBox, UntitledBoxIsTitledInformation) {
