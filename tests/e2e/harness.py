@@ -18,6 +18,8 @@ text) and its place in the window. `FORM` holds the form's places of the control
 control is the showing object of the right role whose extents contain the centre of its form rectangle.
 """
 import configparser
+import ctypes
+import fcntl
 import json
 import os
 import re
@@ -25,6 +27,7 @@ import select
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -292,7 +295,7 @@ class Session:
 
     def windows(self, title=WINDOW_TITLE, visible=True, pid=None):
         """X window ids whose title is exactly `title` (viewable ones only when `visible`)."""
-        argv = ["xdotool", "search"]
+        argv = ["xdotool", "search", "--all"]
         if visible:
             argv.append("--onlyvisible")
         if pid is not None:
@@ -454,11 +457,38 @@ class E2ETestCase(unittest.TestCase):
             self.session.close()
 
 
+def isolate_network():
+    """Moves this process (and so everything it starts) into a network namespace of its own, loopback up.
+
+    The program's single-instance guard is an abstract socket, which lives in the network namespace: in a
+    private one, a nubivex the developer is running (or another test) can neither swallow the test's copy as
+    a "second copy" nor be shown by it. It also keeps every test's traffic on a loopback nobody else has.
+    Needs CAP_SYS_ADMIN (root, as on CI); without it the tests run in the shared namespace, one at a time
+    (CTest's RESOURCE_LOCK), and a running nubivex of the same user makes them fail.
+    Returns True when isolated.
+    """
+    if os.environ.get("NUBIVEX_E2E_SHARED_NETWORK") == "1":
+        return False
+    clone_newnet = 0x40000000
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(clone_newnet) != 0:
+        print(f"note: no private network namespace ({os.strerror(ctypes.get_errno())}); "
+              "a running nubivex of this user will disturb the tests", file=sys.stderr)
+        return False
+    siocgifflags, siocsifflags, iff_up = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        request = struct.pack("16sh", b"lo", 0)
+        flags = struct.unpack("16sh", fcntl.ioctl(s, siocgifflags, request)[:18])[1]
+        fcntl.ioctl(s, siocsifflags, struct.pack("16sh", b"lo", flags | iff_up))
+    return True
+
+
 def main():
     """Runs the tests of the calling module (or those named on the command line).
 
     Exits 77 (CTest's SKIP_RETURN_CODE) when every selected test was skipped, so a skip shows as one.
     """
+    isolate_network()
     names = sys.argv[1:]
     loader = unittest.TestLoader()
     module = sys.modules["__main__"]
