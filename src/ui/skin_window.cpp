@@ -54,9 +54,10 @@ bool SkinWindow::CompositingAvailable() {
   return false;
 }
 
-SkinWindow::SkinWindow(QSize contentSize, QWidget* parent) : QWidget(parent) {
+SkinWindow::SkinWindow(QSize contentSize, QWidget* parent, Shadow shadow) : QWidget(parent) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-  margin_ = CompositingAvailable() ? 14 : 0;
+  const bool withShadow = shadow == Shadow::On || (shadow == Shadow::Auto && CompositingAvailable());
+  margin_ = withShadow ? 14 : 0;
   if (margin_ > 0) setAttribute(Qt::WA_TranslucentBackground);
   else setAttribute(Qt::WA_OpaquePaintEvent);
   theme::ApplyPalette(this);
@@ -87,7 +88,7 @@ void SkinWindow::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     for (int i = margin_; i >= 1; --i) {
       const qreal t = 1.0 - static_cast<qreal>(i) / margin_;
-      p.setPen(QPen(QColor(8, 20, 40, static_cast<int>(46 * t * t)), 1.0));
+      p.setPen(QPen(QColor(8, 20, 40, static_cast<int>(60 * t * t)), 1.0));
       const QRectF ring = body.adjusted(-i + 0.5, -i + 2.5, i - 0.5, i - 0.5);
       p.drawRoundedRect(ring, kCornerRadius + i, kCornerRadius + i);
     }

@@ -29,7 +29,9 @@ class SkinComponent : public QObject {
 class SkinWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit SkinWindow(QSize contentSize, QWidget* parent = nullptr);
+  enum class Shadow { Auto, On, Off };
+  // Auto: a shadow where the desktop can composite (CompositingAvailable); On and Off force the choice.
+  explicit SkinWindow(QSize contentSize, QWidget* parent = nullptr, Shadow shadow = Shadow::Auto);
 
   QWidget* Content() const { return content_; }
   SkinComponent* Skin() const { return skin_; }
