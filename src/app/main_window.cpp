@@ -19,8 +19,7 @@ namespace theme = ui::theme;
 // end-to-end tests can find a control by the same name.
 template <class T>
 T* Place(T* widget, const QString& formName, QRect geometry) {
-  widget->setObjectName(formName);
-  widget->setAccessibleDescription(formName);
+  ui::Name(widget, formName);
   widget->setGeometry(geometry);
   return widget;
 }

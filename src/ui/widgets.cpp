@@ -19,7 +19,7 @@ namespace nubivex::ui {
 
 void Name(QWidget* widget, const QString& formName) {
   widget->setObjectName(formName);
-  if (widget->accessibleName().isEmpty()) widget->setAccessibleName(formName);
+  widget->setAccessibleDescription(formName);
 }
 
 // ---------------------------------------------------------------- Label
@@ -287,8 +287,6 @@ SlideSwitch::SlideSwitch(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void SlideSwitch::SetChecked(bool on) { setChecked(on); }
-
-void SlideSwitch::nextCheckState() { QAbstractButton::nextCheckState(); }
 
 void SlideSwitch::GlideTo(bool on) {
   const qreal target = on ? 1.0 : 0.0;

@@ -22,7 +22,8 @@ class QVariantAnimation;
 
 namespace nubivex::ui {
 
-// Sets objectName, and gives the widget its accessible name when it has none yet.
+// Gives a control its form name: as objectName (findChild) and as accessible description, so assistive
+// technologies and end-to-end tests can find it by the same name. The accessible name stays the readable text.
 void Name(QWidget* widget, const QString& formName);
 
 // A text label. Its accessible name is always its caption. Captions are shown as plain text (never markup:
@@ -143,7 +144,6 @@ class SlideSwitch : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void nextCheckState() override;
 
  private:
   void GlideTo(bool on);
