@@ -200,6 +200,7 @@ struct FakeService::Impl {
   fs::path root;
   RecordingServer server;
   std::thread listener;
+  std::atomic<bool> listenerEnded{false};
   int port = -1;
 
   mutable std::mutex mutex;
@@ -334,8 +335,14 @@ bool FakeService::Start(int port) {
     impl_->port = -1;
     return false;
   }
-  impl_->listener = std::thread([this] { impl_->server.listen_after_bind(); });
-  return true;
+  impl_->listenerEnded = false;
+  impl_->listener = std::thread([this] {
+    impl_->server.listen_after_bind();
+    impl_->listenerEnded = true;
+  });
+  // The library only honours stop() once its loop runs: wait for that, so a Stop right after Start works.
+  while (!impl_->server.is_running() && !impl_->listenerEnded) std::this_thread::yield();
+  return impl_->server.is_running();
 }
 
 void FakeService::Stop() {

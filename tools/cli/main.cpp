@@ -1,0 +1,230 @@
+// nubivex-cli: the program's weather data in a terminal, through the same fetchers as the window.
+//
+//   nubivex-cli [--data-host H] [--web-host H] [--search-host H] [--json] now [CODE]
+//   nubivex-cli [...] week [CODE]
+//   nubivex-cli [...] fortnight [CODE]
+//   nubivex-cli [...] search WORDS...
+//
+// Hosts and the default city come from the settings file beside the executable (only read, never written).
+// Exit status: 0 success, 1 the data could not be had, 2 usage.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "weather/fetchers.h"
+#include "weather/service.h"
+#include "weather/terminal_table.h"
+
+namespace {
+
+using nubivex::ForecastTable;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kUsage =
+    "usage: nubivex-cli [--data-host H] [--web-host H] [--search-host H] [--json] now [CODE]\n"
+    "       nubivex-cli [options] week [CODE]\n"
+    "       nubivex-cli [options] fortnight [CODE]\n"
+    "       nubivex-cli [options] search WORDS...\n"
+    "  now        current conditions, sun times and alarms\n"
+    "  week       the seven-day forecast\n"
+    "  fortnight  the fifteen-day forecast (days 8 to 15)\n"
+    "  search     places matching WORDS, with their city codes\n"
+    "  CODE defaults to the settings file's Code, else 101010100; hosts default to the settings file's\n"
+    "  [service] section, else the real weather service. --json prints one JSON object.\n";
+
+constexpr const char* kDefaultCityCode = "101010100";
+
+struct Options {
+  std::optional<std::string> dataHost, webHost, searchHost;
+  bool json = false;
+  std::string command;
+  std::vector<std::string> arguments;
+};
+
+int UsageError(const std::string& problem) {
+  std::cerr << "nubivex-cli: " << problem << "\n" << kUsage;
+  return 2;
+}
+
+// The settings file, found without ever creating or writing anything. Where the executable's folder is
+// writable that is the program's own rule; otherwise the per-user file the program would have moved to, or the
+// file beside the executable when that move has not happened yet.
+std::string SettingsPathForReading() {
+  const std::string exeDir = nubivex::ExecutableDir();
+  if (!exeDir.empty() && ::access(exeDir.c_str(), W_OK | X_OK) == 0) return nubivex::ChooseSettingsPath(exeDir);
+  const std::string besideExe = exeDir + "/" + nubivex::kSettingsFileName;
+  std::string configHome;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    configHome = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    configHome = std::string(home) + "/.config";
+  }
+  if (!configHome.empty()) {
+    const std::string perUser = configHome + "/nubivex/" + nubivex::kSettingsFileName;
+    std::error_code ec;
+    if (std::filesystem::exists(perUser, ec)) return perUser;
+  }
+  return besideExe;
+}
+
+std::string Dump(const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace); }
+
+Json DaysJson(const ForecastTable& t) {
+  Json days = Json::array();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    days.push_back({{"DayLabel", t.DayLabel[i]},
+                    {"WeatherText", t.WeatherText[i]},
+                    {"Temperature1", t.Temperature1[i]},
+                    {"Temperature2", t.Temperature2[i]},
+                    {"WindDirection", t.WindDirection[i]},
+                    {"WindForce", t.WindForce[i]}});
+  }
+  return days;
+}
+
+int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string& code) {
+  const nubivex::CurrentReport r = nubivex::FetchCurrentWeather(hosts, code);
+  const nubivex::CurrentConditions& c = r.conditions;
+  const std::vector<std::pair<const char*, const std::string*>> fields = {
+      {"ObservationTime", &c.ObservationTime}, {"ObservationDate", &c.ObservationDate},
+      {"CityNumber", &c.CityNumber},           {"CityName", &c.CityName},
+      {"TemperatureC", &c.TemperatureC},       {"TemperatureF", &c.TemperatureF},
+      {"Humidity", &c.Humidity},               {"Visibility", &c.Visibility},
+      {"Pressure", &c.Pressure},               {"WeatherText", &c.WeatherText},
+      {"WeatherTextEn", &c.WeatherTextEn},     {"WindDirection", &c.WindDirection},
+      {"WindGrade", &c.WindGrade},             {"WindSpeed", &c.WindSpeed}};
+
+  if (o.json) {
+    Json conditions = Json::object();
+    for (const auto& [name, value] : fields) conditions[name] = *value;
+    Json alarms = Json::array();
+    for (std::size_t i = 0; i < r.alarms.size(); ++i) {
+      alarms.push_back({{"Detail", r.alarms.Detail[i]},
+                        {"Title", r.alarms.Title[i]},
+                        {"Level", r.alarms.Level[i]},
+                        {"Kind", r.alarms.Kind[i]}});
+    }
+    const Json out = {{"city", code},
+                      {"conditions", conditions},
+                      {"sunset", r.sun.sunset},
+                      {"sunrise", r.sun.sunrise},
+                      {"alarms", alarms}};
+    std::cout << Dump(out) << "\n";
+  } else {
+    std::vector<std::vector<std::string>> rows = {{"CityCode", code}};
+    for (const auto& [name, value] : fields) rows.push_back({name, *value});
+    rows.push_back({"Sunset", r.sun.sunset});
+    rows.push_back({"Sunrise", r.sun.sunrise});
+    rows.push_back({"Alarms", std::to_string(r.alarms.size())});
+    std::cout << nubivex::FormatTable(rows);
+    if (r.alarms.size() > 0) {
+      std::vector<std::vector<std::string>> alarmRows = {{"Level", "Kind", "Title"}};
+      for (std::size_t i = 0; i < r.alarms.size(); ++i) {
+        alarmRows.push_back({r.alarms.Level[i], r.alarms.Kind[i], r.alarms.Title[i]});
+      }
+      std::cout << "\n" << nubivex::FormatTable(alarmRows);
+      for (std::size_t i = 0; i < r.alarms.size(); ++i) std::cout << "\n" << r.alarms.Detail[i] << "\n";
+    }
+  }
+  if (c.AllEmpty() && r.sun.sunset.empty() && r.sun.sunrise.empty() && r.alarms.size() == 0) {
+    std::cerr << "nubivex-cli: no current weather for city " << code << " (no answer, or nothing usable in it)\n";
+    return 1;
+  }
+  return 0;
+}
+
+int Forecast(const Options& o, const ForecastTable& days, const std::string& code, const char* what) {
+  if (o.json) {
+    std::cout << Dump(Json{{"city", code}, {"days", DaysJson(days)}}) << "\n";
+  } else {
+    std::vector<std::vector<std::string>> rows = {
+        {"DayLabel", "WeatherText", "Temperature1", "Temperature2", "WindDirection", "WindForce"}};
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      rows.push_back({days.DayLabel[i], days.WeatherText[i], days.Temperature1[i], days.Temperature2[i],
+                      days.WindDirection[i], days.WindForce[i]});
+    }
+    std::cout << nubivex::FormatTable(rows);
+  }
+  if (days.size() < 7) {
+    std::cerr << "nubivex-cli: no " << what << " for city " << code << " (" << days.size()
+              << " of at least 7 days found)\n";
+    return 1;
+  }
+  return 0;
+}
+
+int Search(const Options& o, const nubivex::ServiceHosts& hosts) {
+  std::string words;
+  for (const std::string& w : o.arguments) words += (words.empty() ? "" : " ") + w;
+  const std::vector<nubivex::CityMatch> found = nubivex::SearchCities(hosts, words);
+  if (o.json) {
+    Json results = Json::array();
+    for (const auto& m : found) results.push_back({{"name", m.name}, {"code", m.code}});
+    std::cout << Dump(Json{{"words", words}, {"results", results}}) << "\n";
+  } else {
+    std::vector<std::vector<std::string>> rows = {{"name", "code"}};
+    for (const auto& m : found) rows.push_back({m.name, m.code});
+    std::cout << nubivex::FormatTable(rows);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+      std::cout << kUsage;
+      return 0;
+    } else if (!optionsEnded && arg == "--json") {
+      o.json = true;
+    } else if (!optionsEnded && (arg == "--data-host" || arg == "--web-host" || arg == "--search-host")) {
+      if (i + 1 >= argc) return UsageError("missing host after " + arg);
+      const std::string host = argv[++i];
+      if (host.empty()) return UsageError("empty host after " + arg);
+      (arg == "--data-host" ? o.dataHost : arg == "--web-host" ? o.webHost : o.searchHost) = host;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else if (o.command.empty()) {
+      o.command = arg;
+    } else {
+      o.arguments.push_back(arg);
+    }
+  }
+  if (o.command.empty()) return UsageError("no command given");
+  const bool forCity = o.command == "now" || o.command == "week" || o.command == "fortnight";
+  if (!forCity && o.command != "search") return UsageError("unknown command " + o.command);
+  if (forCity && o.arguments.size() > 1) return UsageError(o.command + " takes at most one city code");
+  if (o.command == "search" && o.arguments.empty()) return UsageError("search needs the words to look for");
+
+  const std::string settingsPath = SettingsPathForReading();
+  nubivex::ServiceHosts hosts = nubivex::ReadServiceHosts(settingsPath);
+  if (o.dataHost) hosts.data = *o.dataHost;
+  if (o.webHost) hosts.web = *o.webHost;
+  if (o.searchHost) hosts.search = *o.searchHost;
+
+  if (o.command == "search") return Search(o, hosts);
+
+  std::string code = o.arguments.empty() ? nubivex::ReadIniValue(settingsPath, "set", "Code") : o.arguments[0];
+  if (o.arguments.empty() && code.empty()) code = kDefaultCityCode;
+  if (o.command == "now") return Now(o, hosts, code);
+  if (o.command == "week") {
+    return Forecast(o, nubivex::FetchSevenDayForecast(hosts, code), code, "seven-day forecast");
+  }
+  return Forecast(o, nubivex::FetchFifteenDayForecast(hosts, code), code, "fifteen-day forecast");
+}
