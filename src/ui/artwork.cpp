@@ -73,6 +73,8 @@ QList<QByteArray> LoadingFrames() {
 
 QByteArray BackgroundDecorationBytes() { return ResourceBytes(QStringLiteral(":/decor/background.png")); }
 
+QByteArray AlertSoundBytes() { return ResourceBytes(QStringLiteral(":/sound/alert.wav")); }
+
 QIcon SearchIcon() {
   QIcon icon;
   icon.addFile(QStringLiteral(":/ui/search.png"));

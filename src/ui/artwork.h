@@ -7,6 +7,7 @@
 //   :/loading/frame-00.png ... frame-11.png                  loading animation, 128 x 104
 //   :/decor/background.png                                    right-side card with its decoration, 613 x 414
 //   :/ui/search.png                                           search button glyph
+//   :/sound/alert.wav                                         alarm pop-up sound (tools/assets/make_alert_sound.py)
 #include <QByteArray>
 #include <QIcon>
 #include <QList>
@@ -38,6 +39,11 @@ QList<QByteArray> LoadingFrames();
 inline constexpr int kLoadingFrameMs = 90;
 QByteArray BackgroundDecorationBytes();
 QIcon SearchIcon();
+
+// The alert sound: a RIFF WAVE file, PCM, 2 channels, 22,050 Hz, 16 bits, 2.7 seconds. QSoundEffect plays it
+// from kAlertSoundUrl.
+QByteArray AlertSoundBytes();
+inline constexpr const char* kAlertSoundUrl = "qrc:/sound/alert.wav";
 
 // Raw bytes of any resource path (empty when missing).
 QByteArray ResourceBytes(const QString& path);

@@ -77,3 +77,20 @@ TEST(Artwork, LoadingFramesBackgroundAndGlyph) {
   EXPECT_FALSE(SearchIcon().isNull());
   EXPECT_TRUE(ResourceBytes(QStringLiteral(":/no/such.png")).isEmpty());
 }
+
+TEST(Artwork, AlertSoundIsAStereo22kHz16BitWaveOfAboutTwoSeconds) {
+  const QByteArray wav = AlertSoundBytes();
+  ASSERT_GT(wav.size(), 44);
+  EXPECT_TRUE(wav.startsWith("RIFF"));
+  EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
+  auto u16 = [&](int at) { return static_cast<quint16>(static_cast<quint8>(wav[at]) | static_cast<quint8>(wav[at + 1]) << 8); };
+  auto u32 = [&](int at) { return static_cast<quint32>(u16(at)) | static_cast<quint32>(u16(at + 2)) << 16; };
+  EXPECT_EQ(u16(20), 1) << "PCM";
+  EXPECT_EQ(u16(22), 2) << "channels";
+  EXPECT_EQ(u32(24), 22050u);
+  EXPECT_EQ(u16(34), 16) << "bits";
+  EXPECT_EQ(wav.mid(36, 4), QByteArray("data"));
+  const double seconds = u32(40) / (22050.0 * 4);
+  EXPECT_NEAR(seconds, 2.7, 0.05);
+  EXPECT_EQ(u32(4), static_cast<quint32>(wav.size() - 8));
+}

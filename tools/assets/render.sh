@@ -48,4 +48,6 @@ done
 
 render "$src/background.svg" 613 414 "$out/decor/background.png"
 render "$src/search.svg" 64 64 "$out/ui/search.png"
+# The alert sound is synthesised, not drawn.
+python3 "$root/tools/assets/make_alert_sound.py" "$out/sound/alert.wav" >/dev/null
 echo "rendered into $out"
