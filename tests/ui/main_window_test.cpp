@@ -299,6 +299,28 @@ TEST_F(MainWindowTest, TextUsesTheFormFontWithACjkFallback) {
   }
 }
 
+TEST(MainWindowLook, ColoursStayTheKitsOnADarkDesktop) {
+  const QPalette desktop = QApplication::palette();
+  QPalette dark = desktop;
+  for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) dark.setColor(role, QColor(0x20, 0x20, 0x20));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) dark.setColor(role, Qt::white);
+  QApplication::setPalette(dark);
+  {
+    MainWindow window;
+    window.show();
+    auto* value = window.findChild<Label*>(QStringLiteral("标签EX_天气湿度"));
+    auto* edit = window.findChild<EditBox*>(QStringLiteral("编辑框EX2"));
+    value->ensurePolished();
+    edit->ensurePolished();
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), theme::kText) << "dark text on the light card";
+    EXPECT_EQ(edit->palette().color(QPalette::Text), theme::kText);
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
+    auto* name = window.findChild<Label*>(QStringLiteral("标签EX1"));
+    EXPECT_EQ(name->palette().color(QPalette::WindowText), theme::kSidebarText) << "light text on the dark column";
+  }
+  QApplication::setPalette(desktop);
+}
+
 TEST_F(MainWindowTest, ReadableControlsHaveAccessibleNames) {
   for (Label* label : window->findChildren<Label*>()) {
     EXPECT_EQ(label->accessibleName(), label->text()) << label->objectName().toStdString();
