@@ -43,6 +43,7 @@ SLOWDOWN = float(os.environ.get("NUBIVEX_E2E_SLOWDOWN", "1") or "1")
 # origin 177,48 plus their place on the page). name -> (x, y, w, h, page or None for window-level).
 PAGE_ORIGIN = (177, 48)
 _WINDOW_LEVEL = {
+    "按钮EX2": (732, 16, 24, 24),
     "标签EX1": (51, 118, 80, 26),
     "标签EX_提示标签": (31, 376, 120, 26),
     "标签EX_tips": (224, 16, 504, 26),
@@ -283,11 +284,9 @@ class Session:
     def start_program(self, exe):
         self._started += 1
         label = f"nubivex{self._started}"
-        # Sanitizer builds: the program is killed at teardown, and Qt's plugin loading leaks by design.
-        asan = os.environ.get("ASAN_OPTIONS", "")
-        asan = ":".join(p for p in asan.split(":") if p and not p.startswith("detect_leaks")) + ":detect_leaks=0"
-        env = self.env(QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                       ASAN_OPTIONS=asan.lstrip(":"))
+        # Sanitizer options pass through unchanged: a copy that ends by itself (a second copy, a quit from the
+        # close button) is checked for leaks too, with the suppressions of scripts/lsan.supp.
+        env = self.env(QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         popen = self._spawn(label, [exe], env=env, cwd=os.path.dirname(exe))
         return Program(popen, os.path.join(self.tmp, f"{label}.log"), os.path.dirname(exe))
 
@@ -306,6 +305,16 @@ class Session:
 
     def wait_window(self, timeout=15, **kwargs):
         return wait_until(lambda: self.windows(**kwargs), timeout, f"a visible window titled {WINDOW_TITLE!r}")[0]
+
+    def click(self, window, x, y):
+        """A left click at x,y of the window (window coordinates), as a person with a mouse makes it."""
+        subprocess.run(["xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y), "click", "1"],
+                       env=self.env(), check=True, capture_output=True, timeout=10)
+
+    def click_control(self, window, form_name):
+        """Clicks the middle of a control at its place in the form (see FORM)."""
+        x, y, w, h, _page = FORM[form_name]
+        self.click(window, x + w // 2, y + h // 2)
 
     def map_state(self, window):
         r = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
