@@ -316,6 +316,26 @@ class Session:
         x, y, w, h, _page = FORM[form_name]
         self.click(window, x + w // 2, y + h // 2)
 
+    def click_node(self, node):
+        """Clicks the middle of an accessible object, at its place on the screen."""
+        x, y, w, h = node["extents"]
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"],
+                       env=self.env(), check=True, capture_output=True, timeout=10)
+
+    def top_levels(self, program, nodes=None):
+        """{name: [nodes of that top-level window, itself first]} for every showing top-level window."""
+        nodes = self.tree(program) if nodes is None else nodes
+        out = {}
+        current = None
+        for n in nodes:
+            if n["depth"] == 1:
+                current = out.setdefault(n["name"], []) if "showing" in n["states"] else None
+                if current is not None:
+                    current.clear()
+            if current is not None and n["depth"] >= 1:
+                current.append(n)
+        return out
+
     def map_state(self, window):
         r = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
                            timeout=10)
