@@ -138,6 +138,7 @@ void PictureBox::SetPicture(const QByteArray& imageFileBytes) {
   frames_.clear();
   bytes_ = imageFileBytes;
   image_ = QImage::fromData(imageFileBytes);
+  scaled_ = QImage();
   update();
 }
 
@@ -149,12 +150,14 @@ void PictureBox::SetFrames(const QList<QByteArray>& frameFileBytes, int interval
   frame_ = 0;
   bytes_ = frames_.isEmpty() ? QByteArray() : frames_.first();
   image_ = QImage::fromData(bytes_);
+  scaled_ = QImage();
   if (!timer_) {
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] {
       if (frames_.isEmpty()) return;
       frame_ = (frame_ + 1) % static_cast<int>(frames_.size());
       image_ = QImage::fromData(frames_[frame_]);
+      scaled_ = QImage();
       update();
     });
   }
@@ -181,20 +184,24 @@ void PictureBox::hideEvent(QHideEvent* event) {
 void PictureBox::paintEvent(QPaintEvent*) {
   if (image_.isNull()) return;
   QPainter p(this);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.setRenderHint(QPainter::Antialiasing);
   QSizeF size = image_.size();
   size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
-  const QRectF target(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0), size);
-  if (size.toSize() == image_.size()) {
-    p.drawImage(target.topLeft(), image_);
-  } else {
-    // Scale with a proper filter once per paint; the painter's own bilinear filter aliases on large steps.
-    const qreal dpr = devicePixelRatioF();
-    QImage scaled = image_.scaled((size * dpr).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(dpr);
-    p.drawImage(target.topLeft(), scaled);
+  const QPointF at((width() - size.width()) / 2.0, (height() - size.height()) / 2.0);
+  const qreal dpr = devicePixelRatioF();
+  const QSize device = (size * dpr).toSize();
+  if (device == image_.size()) {
+    QImage native = image_;
+    native.setDevicePixelRatio(dpr);
+    p.drawImage(at, native);
+    return;
   }
+  // Scaled once with a proper filter and kept: the painter's own filter aliases on large steps, and parts of
+  // the box are repainted often (labels over the background change every second).
+  if (scaled_.isNull() || scaled_.size() != device || scaled_.devicePixelRatio() != dpr) {
+    scaled_ = image_.scaled(device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled_.setDevicePixelRatio(dpr);
+  }
+  p.drawImage(at, scaled_);
 }
 
 // ---------------------------------------------------------------- Panel

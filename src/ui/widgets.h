@@ -103,6 +103,7 @@ class PictureBox : public QWidget {
  private:
   QByteArray bytes_;
   QImage image_;
+  QImage scaled_;  // image_ scaled for the current size and pixel ratio, made on the first paint that needs it
   QList<QByteArray> frames_;  // kept compressed: one frame is decoded at a time
   int frame_ = 0;
   QTimer* timer_ = nullptr;
