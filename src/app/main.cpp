@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -29,6 +33,24 @@ struct StateReleaseGuard {
   StateReleaseGuard& operator=(const StateReleaseGuard&) = delete;
   ~StateReleaseGuard() { ReleaseStateOnce(); }
 };
+
+// A logout or `kill` ends the program the same way as quitting from its window: the handler only wakes the
+// event loop, which then runs the normal exit route.
+int g_quitSignalFds[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_quitSignalFds[1], &byte, 1);
+}
+
+void InstallQuitSignals() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_quitSignalFds) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &action, nullptr);
+}
 
 }  // namespace
 
@@ -64,6 +86,18 @@ int main(int argc, char** argv) {
   // whether the window is shown and starts the first refresh.
   nubivex::Program program(window);
   program.MainWindowCreated();
+
+  InstallQuitSignals();
+  std::unique_ptr<QSocketNotifier> quitSignals;
+  if (g_quitSignalFds[0] >= 0) {
+    quitSignals = std::make_unique<QSocketNotifier>(g_quitSignalFds[0], QSocketNotifier::Read);
+    QObject::connect(quitSignals.get(), &QSocketNotifier::activated, &program, [&program] {
+      char buffer[16];
+      while (::read(g_quitSignalFds[0], buffer, sizeof buffer) > 0) {
+      }
+      program.ExitProgram();
+    });
+  }
 
   app.exec();
   if (nubivex::BackgroundReceiver::JobsInFlight() > 0) {
