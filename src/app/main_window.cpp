@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -365,6 +366,15 @@ void MainWindow::BuildCityPage(QWidget* page) {
             QStringLiteral("（双击选择）已经选择的城市代码，也可以自定义输入："), 12, false, theme::kTextSecondary);
   MakeEdit(page, QStringLiteral("编辑框EX2"), QRect(354, 336, 105, 24), QStringLiteral("城市代码"));
   MakeButton(page, QStringLiteral("按钮EX7"), QRect(463, 336, 88, 24), QStringLiteral("确认选择"));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (event->spontaneous()) {
+    event->ignore();
+    if (auto* close = findChild<ui::Button*>(QStringLiteral("按钮EX2"))) close->click();
+    return;
+  }
+  ui::SkinWindow::closeEvent(event);
 }
 
 void MainWindow::BringToFront() {

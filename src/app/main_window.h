@@ -24,6 +24,11 @@ class MainWindow : public ui::SkinWindow {
   ui::Panel* Marker() const { return marker_; }
   QTimer* RefreshTimer() const { return refreshTimer_; }
 
+ protected:
+  // A close asked by the desktop (Alt+F4, the task bar's menu) does what the close button 按钮EX2 does, so
+  // the configured exit behaviour applies; a close asked by the program itself just closes.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void BuildWindowControls();
   void BuildLoadingPage(QWidget* page);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCloseEvent>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <memory>
 #include <set>
 
@@ -470,6 +472,22 @@ TEST_F(MainWindowTest, SwitchesAndRadiosOfTheSettingsPageBehave) {
   EXPECT_FALSE(radio("单选框EX_退出_询问")->Checked());
   EXPECT_FALSE(radio("单选框EX_退出_直接退出")->Checked());
   EXPECT_FALSE(radio("单选框EX_退出_隐藏托盘")->Checked());
+}
+
+TEST_F(MainWindowTest, ADesktopCloseRequestActsAsTheCloseButton) {
+  // A close request from the window system (Alt+F4, WM_DELETE_WINDOW) arrives as a spontaneous close event;
+  // notify() delivers it as such, where sendEvent() would clear the flag.
+  QSignalSpy clicked(button("按钮EX2"), &Button::clicked);
+  QCloseEvent event;
+  QSpontaneKeyEvent::setSpontaneous(&event);
+  QApplication::instance()->notify(window.get(), &event);
+  EXPECT_FALSE(event.isAccepted()) << "the close is refused";
+  EXPECT_EQ(clicked.count(), 1);
+  EXPECT_TRUE(window->isVisible()) << "the close button's handler decides";
+
+  EXPECT_TRUE(window->close()) << "the program itself can still close the window";
+  EXPECT_EQ(clicked.count(), 1);
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(MainWindowTest, CloseButtonOnlyEmitsClicked) {
