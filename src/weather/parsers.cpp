@@ -23,6 +23,13 @@ std::size_t LastCharacterLength(std::string_view text) {
   return n;
 }
 
+// "[3].w9": member of the i-th element of the root array.
+std::string ItemPath(int i, std::string_view member) {
+  std::string path = "[";
+  path.append(std::to_string(i)).append("].").append(member);
+  return path;
+}
+
 }  // namespace
 
 CurrentConditions ParseCurrentConditions(std::string_view liveText) {
@@ -76,9 +83,8 @@ AlarmTable ParseAlarms(std::string_view alarmText) {
 
   const int n = doc.Count("");
   for (int i = 0; i < n; ++i) {
-    const std::string item = "[" + std::to_string(i) + "].";
-    alarms.Append(doc.GetText(item + "w9"), doc.GetText(item + "w13"), doc.GetText(item + "w7"),
-                  doc.GetText(item + "w5"));
+    alarms.Append(doc.GetText(ItemPath(i, "w9")), doc.GetText(ItemPath(i, "w13")), doc.GetText(ItemPath(i, "w7")),
+                  doc.GetText(ItemPath(i, "w5")));
   }
   return alarms;
 }
@@ -118,14 +124,15 @@ std::vector<CityMatch> ParseCitySearch(std::string_view body) {
 
   // Unwrap the callback: its first occurrence goes wherever it stands, then the closing character. That is
   // one character, not one byte, so a body cut inside a character never leaves half of it behind.
-  std::string text = TextReplaceFirst(body, "success_jsonpCallback(", "");
-  text.resize(text.size() - LastCharacterLength(text));
+  const std::string text = TextReplaceFirst(body, "success_jsonpCallback(", "");
+  std::string_view unwrapped = text;
+  unwrapped.remove_suffix(LastCharacterLength(unwrapped));
 
   JsonObject doc;
-  doc.Parse(text);
+  doc.Parse(unwrapped);
   const int n = doc.Count("");
   for (int i = 0; i < n; ++i) {
-    const std::vector<std::string> fields = TextSplit(doc.GetText("[" + std::to_string(i) + "].ref"), "~");
+    const std::vector<std::string> fields = TextSplit(doc.GetText(ItemPath(i, "ref")), "~");
     // Code, two name parts and a distinct last field need six fields; a shorter ref names no place.
     if (fields.size() < 6) continue;
     const std::string& last = fields.back();
