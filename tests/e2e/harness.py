@@ -342,6 +342,18 @@ class Session:
         m = re.search(r"Map State:\s*(\w+)", r.stdout)
         return m.group(1) if m else None
 
+    def stacking(self):
+        """Top-level window ids from the bottom-most to the top-most."""
+        r = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True, text=True,
+                           timeout=10)
+        # xwininfo lists the root's children top-most first.
+        ids = [int(m.group(1), 16) for m in re.finditer(r"^\s+(0x[0-9a-f]+)", r.stdout, re.M)]
+        return ids[::-1]
+
+    def start_other_client(self, argv):
+        """Another X program on the same display (to take the focus away, to cover a window)."""
+        return self._spawn(os.path.basename(argv[0]), argv)
+
     def focused_window(self):
         r = subprocess.run(["xdotool", "getwindowfocus"], env=self.env(), capture_output=True, text=True,
                            timeout=10)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """One copy of the program per user: a second copy ends with code 0 and brings the first one forward."""
 import os
+import subprocess
 import sys
 import time
 
@@ -29,15 +30,27 @@ class SingleInstance(E2ETestCase):
         self.assertEqual(s.windows(), [window], "exactly the first copy's window is shown")
         self.assertEqual(s.windows(visible=False, pid=second.pid), [], "the second copy made no window")
         self.assertEqual(s.map_state(window), "IsViewable")
-        # Without a window manager the request to come forward ends as X input focus on the window.
-        wait_until(lambda: s.focused_window() in (window,) + tuple(self.children_of(window)), 5,
-                   "the first copy's window to have the input focus")
 
-    def children_of(self, window):
-        import subprocess
-        r = subprocess.run(["xwininfo", "-children", "-id", str(window)], env=self.session.env(),
-                           capture_output=True, text=True, timeout=10)
-        return [int(tok, 16) for tok in r.stdout.split() if tok.startswith("0x")]
+    def test_second_copy_raises_a_covered_window(self):
+        s = self.session
+        exe, first = self.start_first()
+        window = s.wait_window(timeout=20)
+        # Another program's window on top of ours, holding the keyboard focus.
+        s.start_other_client(["xmessage", "-center", "another program on top"])
+        other = s.wait_window(title="xmessage", timeout=10)
+        subprocess.run(["xdotool", "windowraise", str(other), "windowfocus", "--sync", str(other)],
+                       env=s.env(), check=True, capture_output=True, timeout=10)
+        self.assertGreater(s.stacking().index(other), s.stacking().index(window))
+
+        second = s.start_program(exe)
+        self.assertEqual(second.wait_exit(2), 0, second.log())
+        # Without a window manager, coming forward is an X raise. The keyboard focus is not checked: Qt asks
+        # for it with the time of the last event it saw, older than the other program's focus change, so the
+        # X server rightly refuses it; on a desktop the window manager decides (focus-stealing prevention).
+        wait_until(lambda: s.stacking().index(window) > s.stacking().index(other), 5,
+                   "the first copy's window to be raised above the other program")
+        self.assertEqual(s.map_state(window), "IsViewable")
+        self.assertTrue(first.running(), first.log())
 
     def test_second_copy_shows_a_hidden_first_copy(self):
         s = self.session
