@@ -18,9 +18,25 @@
 #
 # --build-dir DIR (default: build) must hold a Release build of nubivex and nubivex-fake-service; they are
 # built there when missing. --write-doc replaces the "Start-up and memory" section of docs/performance.md.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'echo "startup_memory.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 root=$PWD
+
+# The program's single-instance guard is an abstract socket, scoped to the network namespace: in a namespace
+# of our own, a nubivex running elsewhere on the machine cannot turn the measured copy into a second copy.
+if [ -z "${NUBIVEX_BENCH_NETNS:-}" ] && unshare --net true 2>/dev/null; then
+  NUBIVEX_BENCH_NETNS=1 exec unshare --net -- "$0" "$@"
+fi
+if [ "${NUBIVEX_BENCH_NETNS:-}" = 1 ]; then
+  ip link set lo up 2>/dev/null || python3 -c '
+import fcntl, socket, struct
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+flags = struct.unpack("16sh", fcntl.ioctl(s, 0x8913, struct.pack("16sh", b"lo", 0))[:18])[1]
+fcntl.ioctl(s, 0x8914, struct.pack("16sh", b"lo", flags | 1))'
+else
+  echo "note: no private network namespace; another running nubivex of this user would spoil the run" >&2
+fi
 
 build=build
 runs=7
@@ -181,9 +197,14 @@ memory() {
     echo "$name" >>"$work/unsettled"
   fi
   sleep "$idle"  # the measurement itself: memory after this much idle time
-  local rss hwm
+  local rss hwm anon file
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$program/status")
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$program/status")
+  anon=$(awk '/^RssAnon:/ {print $2}' "/proc/$program/status")
+  file=$(awk '/^RssFile:/ {print $2}' "/proc/$program/status")
+  # The biggest file-backed parts (shared libraries, fonts), for the notes.
+  awk '/^[0-9a-f]+-/ {f = $6} /^Rss:/ {r[f] += $2} END {for (k in r) if (k != "" && k !~ /^\[/) print r[k], k}' \
+    "/proc/$program/smaps" | sort -rn | sed -n '1,12p' >"$work/$name.maps"
   import -display "$DISPLAY" -window root "$work/$name.png" 2>/dev/null || true
   [ -n "${NUBIVEX_BENCH_SHOTS:-}" ] && cp "$work/$name.png" "$NUBIVEX_BENCH_SHOTS/" 2>/dev/null || true
   kill -TERM "$program"
@@ -195,12 +216,12 @@ memory() {
   fi
   local peak="n/a"
   [ -s "$out" ] && peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$out")
-  echo "$rss $hwm $peak"
+  echo "$rss $hwm $peak $anon $file"
 }
 
 echo "== memory: ${idle} s idle after the first refresh"
-read -r bare_rss bare_hwm bare_peak < <(memory bare "$bare_title" "$tools/bare_window")
-read -r nub_rss nub_hwm nub_peak < <(memory nubivex "$nubivex_title" "$work/app/nubivex")
+read -r bare_rss bare_hwm bare_peak bare_anon bare_file < <(memory bare "$bare_title" "$tools/bare_window")
+read -r nub_rss nub_hwm nub_peak nub_anon nub_file < <(memory nubivex "$nubivex_title" "$work/app/nubivex")
 
 read -r bm bmin bmax < <(stats "$work/bare.mapped")
 read -r bp bpmin bpmax < <(stats "$work/bare.painted")
@@ -225,13 +246,26 @@ fixture. The bare window is bench/bare_window/main.cpp (a 777x430 QWidget with o
 | start to mapped window, median (min-max) | $bm ms ($bmin-$bmax) | $nm ms ($nmin-$nmax) | |
 | first (cold) start, mapped/painted | ${cold[bare]} ms | ${cold[nubivex]} ms | |
 | idle VmRSS, ${idle} s after the first refresh | $(mib "$bare_rss") | $(mib "$nub_rss") | at most 1.3x the bare window: ${ratio}x, $mem_ok |
+| of which anonymous (heap, stacks) / file-backed (libraries, fonts) | $(mib "$bare_anon") / $(mib "$bare_file") | $(mib "$nub_anon") / $(mib "$nub_file") | |
 | VmHWM (peak RSS seen by the kernel) | $(mib "$bare_hwm") | $(mib "$nub_hwm") | |
 | peak RSS, /usr/bin/time -v | $(mib "$bare_peak") | $(mib "$nub_peak") | |
 
 How: "painted" is the first moment most of the window's pixels differ from the black root of the X server,
 polled every 2 ms by bench/bare_window/first_paint (Xlib XGetImage) from just before the exec; "mapped" is
 the first moment the titled window is viewable. Idle memory is read from /proc/PID/status after the
-window has settled on its page (two screenshots alike) and then ${idle} s of idle time.$(
+window has settled on its page (two screenshots alike) and then ${idle} s of idle time.
+
+Largest file-backed parts of nubivex's RSS at that moment (KiB, path):
+
+\`\`\`
+$(sed "s|$work/app/||" "$work/nubivex.maps")
+\`\`\`
+
+and of the bare window's:
+
+\`\`\`
+$(cat "$work/bare.maps")
+\`\`\`$(
   [ -s "$work/unsettled" ] && printf '\n\n**Caveat:** the window of %s never settled (still animating, e.g. the loading page: the first\nrefresh had not ended), so its memory was read while it was still busy.' "$(paste -sd, "$work/unsettled")")
 EOF
 )
