@@ -19,9 +19,9 @@ std::string Fixture(const std::string& relative) {
 
 constexpr std::size_t kLargePage = 300 * 1024;
 
-// About 300 KB: other recorded pages before and after the real one, so the markers sit deep in the text.
-std::string Padded(const std::string& page) {
-  const std::string filler = Fixture("web/weather1d/101010100.shtml") + Fixture("web/weather1d/101280101.shtml");
+// About 300 KB: other recorded pages (without the parser's markers) before and after the real one, so the
+// markers sit deep in the text.
+std::string Padded(const std::string& page, const std::string& filler) {
   std::string before, after;
   while (before.size() + after.size() + page.size() < kLargePage) {
     before += filler;
@@ -60,13 +60,16 @@ void BM_ParseFifteenDayForecast(benchmark::State& s) {
 void BM_ParseCitySearch(benchmark::State& s) { Run(s, Fixture("search/北京.txt"), nubivex::ParseCitySearch); }
 
 void BM_ParseSunTimes_300KB(benchmark::State& s) {
-  Run(s, Padded(Fixture("web/weather1d/101010100.shtml")), nubivex::ParseSunTimes);
+  Run(s, Padded(Fixture("web/weather1d/101010100.shtml"), Fixture("web/weather/101280101.shtml")),
+      nubivex::ParseSunTimes);
 }
 void BM_ParseSevenDayForecast_300KB(benchmark::State& s) {
-  Run(s, Padded(Fixture("web/weather/101010100.shtml")), nubivex::ParseSevenDayForecast);
+  Run(s, Padded(Fixture("web/weather/101010100.shtml"), Fixture("web/weather1d/101280101.shtml")),
+      nubivex::ParseSevenDayForecast);
 }
 void BM_ParseFifteenDayForecast_300KB(benchmark::State& s) {
-  Run(s, Padded(Fixture("web/weather15d/101010100.shtml")), nubivex::ParseFifteenDayForecast);
+  Run(s, Padded(Fixture("web/weather15d/101010100.shtml"), Fixture("web/weather1d/101280101.shtml")),
+      nubivex::ParseFifteenDayForecast);
 }
 void BM_ParseSevenDayForecast_300KB_ManyDays(benchmark::State& s) {
   Run(s, ManyDays(Fixture("web/weather/101010100.shtml"), "<ul class=\"t clearfix\">", "</ul>"),
