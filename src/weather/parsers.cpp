@@ -13,14 +13,19 @@ std::string Scraped(std::string_view text, std::string_view left, std::string_vi
   return DecodeCharacterReferences(TextBetween(text, left, right));
 }
 
-// The last UTF-8 character of a text (one byte for ASCII); the whole lead-and-continuation run.
+// Length of the last UTF-8 character of a text: its lead byte and continuation bytes; 1 when the text does not
+// end in a well-formed character.
 std::size_t LastCharacterLength(std::string_view text) {
   if (text.empty()) return 0;
   std::size_t n = 1;
   while (n < text.size() && n < 4 && (static_cast<unsigned char>(text[text.size() - n]) & 0xC0) == 0x80) ++n;
-  // A run of continuation bytes without a lead byte before it: drop just the final byte.
-  if ((static_cast<unsigned char>(text[text.size() - n]) & 0xC0) == 0x80) return 1;
-  return n;
+  const unsigned char lead = static_cast<unsigned char>(text[text.size() - n]);
+  const std::size_t expected = lead < 0x80             ? 1
+                               : (lead >> 5) == 0x6    ? 2
+                               : (lead >> 4) == 0xE    ? 3
+                               : (lead >> 3) == 0x1E   ? 4
+                                                       : 0;
+  return expected == n ? n : 1;
 }
 
 // "[3].w9": member of the i-th element of the root array.

@@ -10,6 +10,7 @@ struct ServiceHosts {
   std::string data = "d1.weather.com.cn";
   std::string web = "www.weather.com.cn";
   std::string search = "toy1.weather.com.cn";
+  bool operator==(const ServiceHosts&) const = default;
 };
 
 // Keys DataHost, WebHost, SearchHost of section "service"; an absent or empty key keeps the real service's host.

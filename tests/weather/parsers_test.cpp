@@ -343,6 +343,8 @@ TEST(ParseCitySearch, Rules) {
       {"a closing character that is not a parenthesis is dropped too", "success_jsonpCallback([" + ref + "];",
        {match}},
       {"a multi-byte closing character is dropped whole", "success_jsonpCallback([" + ref + "]）", {match}},
+      {"a stray continuation byte at the end is dropped alone", "success_jsonpCallback([" + ref + "]\x97",
+       {match}},
       {"trailing line break makes one character too many", "success_jsonpCallback([" + ref + "])\n", {}},
       {"scenic spot skipped, the ones after it listed",
        R"(success_jsonpCallback([{"ref":"1~a~b~c~d~北京景点"},{"ref":"2~a~b~c~d~北京"}]))", {{"北京-d-b", "2"}}},
