@@ -12,10 +12,13 @@ Where to find things comes from the environment that CTest sets (see CMakeLists.
   NUBIVEX_E2E_ARTIFACTS  where the last screenshot and the logs of each test are kept
   NUBIVEX_E2E_SLOWDOWN   factor for every deadline (the sanitizer build is several times slower)
 
-Labels are found the way a screen reader finds them: Qt 6.4 publishes neither objectName nor an
-accessible id over AT-SPI, so a control is known by its role, its accessible name (a label's name is its
-text) and its place in the window. `FORM` holds the form's places of the controls the tests read; a
-control is the showing object of the right role whose extents contain the centre of its form rectangle.
+Controls are found the way a screen reader finds them. Qt 6.4 publishes neither objectName nor an
+accessible id over AT-SPI; what it does publish is the role, the accessible name (a label's name is its
+text), the accessible description, the states and the extents. The program puts each control's form name
+(`标签EX_城市名称`) in its accessible description, so a control is the showing object whose description is
+its form name. Where no description matches, the control is the showing object of a label role whose
+extents contain the centre of its place in the form (`FORM`), so the tests keep working if the
+descriptions go.
 """
 import configparser
 import ctypes
@@ -75,6 +78,7 @@ for _page, _controls in _PAGE.items():
         FORM[_name] = (PAGE_ORIGIN[0] + _x, PAGE_ORIGIN[1] + _y, _w, _h, _page)
 
 LABEL_ROLES = ("label", "static", "text")
+SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak|Undefined)Sanitizer|runtime error: ")
 
 
 class HarnessError(RuntimeError):
@@ -159,6 +163,7 @@ class Session:
             os.makedirs(d, mode=0o700, exist_ok=True)
         self.service_port = None
         self._started = 0
+        self.programs = []
 
     # ---- environment ----------------------------------------------------------------------------
 
@@ -288,7 +293,27 @@ class Session:
         # close button) is checked for leaks too, with the suppressions of scripts/lsan.supp.
         env = self.env(QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         popen = self._spawn(label, [exe], env=env, cwd=os.path.dirname(exe))
-        return Program(popen, os.path.join(self.tmp, f"{label}.log"), os.path.dirname(exe))
+        program = Program(popen, os.path.join(self.tmp, f"{label}.log"), os.path.dirname(exe))
+        self.programs.append(program)
+        return program
+
+    def stop_programs(self, timeout=10):
+        """Ends every copy still running the way a desktop logout does (SIGTERM, the program's own exit route)
+        and returns the problems seen in all copies: a non-zero exit code or a sanitizer report in a log."""
+        for program in self.programs:
+            if program.running():
+                program.popen.send_signal(signal.SIGTERM)
+        problems = []
+        for program in self.programs:
+            code = program.wait_exit(timeout)
+            log = program.log()
+            if code is None:
+                problems.append(f"pid {program.pid} did not end within {scaled(timeout):.0f} s of SIGTERM")
+            elif code != 0:
+                problems.append(f"pid {program.pid} ended with code {code}:\n{log[-3000:]}")
+            elif SANITIZER_REPORT.search(log):
+                problems.append(f"pid {program.pid} reported:\n{log[-3000:]}")
+        return problems
 
     # ---- reading the screen ---------------------------------------------------------------------
 
@@ -315,6 +340,14 @@ class Session:
         """Clicks the middle of a control at its place in the form (see FORM)."""
         x, y, w, h, _page = FORM[form_name]
         self.click(window, x + w // 2, y + h // 2)
+
+    def control(self, program, form_name, nodes=None):
+        """The showing accessible object whose description is `form_name` (any role), or None."""
+        nodes = self.tree(program) if nodes is None else nodes
+        for n in nodes:
+            if n["description"] == form_name and "showing" in n["states"] and n["extents"]:
+                return n
+        return None
 
     def click_node(self, node):
         """Clicks the middle of an accessible object, at its place on the screen."""
@@ -391,12 +424,17 @@ class Session:
                 continue
             x, y, w, h = n["extents"]
             out.append({"name": n["text"] if n["text"] is not None and not n["name"] else n["name"],
-                        "rect": (x - wx, y - wy, w, h)})
+                        "description": n["description"], "rect": (x - wx, y - wy, w, h)})
         return out
 
     @staticmethod
     def find_label(labels, form_name):
-        """The label placed where the form puts `form_name`, or None."""
+        """The label named `form_name` in the form: by its description, else by its place; or None."""
+        named = [l for l in labels if l.get("description") == form_name]
+        if named:
+            return named[0]
+        if form_name not in FORM:
+            return None
         x, y, w, h, _page = FORM[form_name]
         cx, cy = x + w / 2, y + h / 2
         hits = [l for l in labels
@@ -492,10 +530,15 @@ class E2ETestCase(unittest.TestCase):
             raise
 
     def tearDown(self):
+        problems = []
         try:
             self.session.keep_artifacts()
+            # Every copy must also end cleanly: exit code 0, and under the sanitizers no report (leaks
+            # included: the exit route runs LeakSanitizer).
+            problems = self.session.stop_programs()
         finally:
             self.session.close()
+        self.assertEqual(problems, [], "every copy of the program ends cleanly")
 
 
 def isolate_network():
