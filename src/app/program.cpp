@@ -77,6 +77,7 @@ T* Program::Control(const char* name) const {
 
 Program::Program(MainWindow& window, ProgramOptions options) : window_(window), options_(std::move(options)) {
   if (!options_.clock) options_.clock = [] { return QDateTime::currentDateTime(); };
+  if (!options_.quit) options_.quit = [] { QApplication::exit(0); };
   timer_ = window_.findChild<QTimer*>(QStringLiteral("时钟_刷新数据"));
   if (timer_ == nullptr) {
     timer_ = new QTimer(&window_);
@@ -289,7 +290,7 @@ void Program::HideToTray() {
 void Program::ExitProgram() {
   RemoveTrayIcon();
   WriteSetting("AlaR", "0");
-  QApplication::exit(0);
+  options_.quit();
 }
 
 void Program::OnTrayActivated(int reason) {

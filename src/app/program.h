@@ -27,6 +27,8 @@ struct ProgramOptions {
   std::function<QDateTime()> clock;
   // The weather service; empty: section "service" of the settings file.
   std::optional<ServiceHosts> hosts;
+  // Ends the program after the exit routine; empty: leave the event loop with code 0.
+  std::function<void()> quit;
 };
 
 class Program : public QObject {

@@ -81,6 +81,7 @@ class AppTest : public ::testing::Test {
     ProgramOptions options;
     options.settingsPath = SettingsPath();
     options.hosts = std::move(hosts);
+    options.quit = [this] { ++quits_; };
     options.clock = [this] { return QDateTime(QDate(2026, 12, 12), QTime(hour_, 30)); };
     hour_ = hour;
     program_ = std::make_unique<Program>(*window_, options);
@@ -113,6 +114,7 @@ class AppTest : public ::testing::Test {
   std::vector<Shown> boxes_;
   int answer_ = 0;
   int hour_ = 10;
+  int quits_ = 0;
 };
 
 }  // namespace nubivex::testing

@@ -1,0 +1,186 @@
+// The settings page and the close button: each user change goes to the settings file at once.
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "settings/settings.h"
+
+namespace nubivex::testing {
+namespace {
+
+class PreferencesTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    Start(DeadService());
+    ASSERT_TRUE(WaitForRefresh());
+    Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(5);
+    boxes_.clear();
+  }
+  std::string Key(const char* key) const { return ReadIniValue(SettingsPath(), "set", key, "<absent>"); }
+  void Click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+  }
+};
+
+TEST_F(PreferencesTest, SwitchesWriteTheirKeyWhenTheUserTogglesThem) {
+  const std::pair<const char*, const char*> switches[] = {
+      {"滑动按钮EX_自动隐藏", "AutoHide"},          {"滑动按钮EX_托盘图标显温度", "TrayTempe"},
+      {"滑动按钮EX_有预警时自动通知", "AutoAla"},   {"滑动按钮EX_预警窗口永远置顶", "AlaWindowHin"},
+      {"滑动按钮EX_预警窗口浅色模式", "LightAla"},  {"滑动按钮EX_预警窗口放提示音", "Alasd"},
+      {"滑动按钮EX_不使用托盘图标", "Notray"},
+  };
+  for (const auto& [name, key] : switches) {
+    auto* sw = Control<ui::SlideSwitch>(name);
+    Click(sw);
+    EXPECT_EQ(Key(key), "1") << name;
+    Click(sw);
+    EXPECT_EQ(Key(key), "0") << name;
+    sw->SetChecked(true);
+    EXPECT_EQ(Key(key), "0") << name << ": the program setting a switch writes nothing";
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(PreferencesTest, NoTrayIconSwitchRemovesTheIconAtOnce) {
+  ASSERT_NE(program_->TrayIcon(), nullptr);
+  Click(Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标"));
+  EXPECT_EQ(program_->TrayIcon(), nullptr);
+  // Turning it off again shows nothing until the icon is next updated.
+  Click(Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标"));
+  EXPECT_EQ(program_->TrayIcon(), nullptr);
+  program_->UpdateTrayIcon();
+  ASSERT_NE(program_->TrayIcon(), nullptr);
+  EXPECT_EQ(program_->TrayIcon()->toolTip(), QStringLiteral("Nubivex - 双击显隐，右击退出"));
+}
+
+TEST_F(PreferencesTest, RadioButtonsWriteTheirDigit) {
+  const std::pair<const char*, const char*> exits[] = {
+      {"单选框EX_退出_隐藏托盘", "1"}, {"单选框EX_退出_直接退出", "2"}, {"单选框EX_退出_询问", "3"}};
+  for (const auto& [name, value] : exits) {
+    Click(Control<ui::RadioButton>(name));
+    EXPECT_EQ(Key("Exit"), value) << name;
+  }
+  const std::pair<const char*, const char*> positions[] = {
+      {"单选框EX_预警弹出窗口_居中", "0"}, {"单选框EX_预警弹出窗口_左上", "1"}, {"单选框EX_预警弹出窗口_左下", "2"},
+      {"单选框EX_预警弹出窗口_右上", "3"}, {"单选框EX_预警弹出窗口_右下", "4"}};
+  for (const auto& [name, value] : positions) {
+    Click(Control<ui::RadioButton>(name));
+    EXPECT_EQ(Key("AlaDin"), value) << name;
+    EXPECT_TRUE(Checked(name));
+  }
+}
+
+TEST_F(PreferencesTest, IntervalSaveDropsSpacesAndSavesNothingWhenBlank) {
+  struct Case {
+    const char* typed;
+    const char* saved;  // nullptr: nothing written, no message
+  };
+  const Case cases[] = {{" 1 5 ", "15"}, {"　3", "3"}, {"   ", nullptr}, {"abc", "abc"}};
+  for (const Case& c : cases) {
+    WriteIniValue(SettingsPath(), "set", "ReTime", "before");
+    boxes_.clear();
+    Control<ui::EditBox>("编辑框EX3")->SetText(QString::fromUtf8(c.typed));
+    Click(Control<ui::Button>("按钮EX9"));
+    if (c.saved == nullptr) {
+      EXPECT_EQ(Key("ReTime"), "before") << c.typed;
+      EXPECT_TRUE(boxes_.empty()) << c.typed;
+    } else {
+      EXPECT_EQ(Key("ReTime"), c.saved) << c.typed;
+      ASSERT_EQ(boxes_.size(), 1u) << c.typed;
+      EXPECT_EQ(boxes_[0].text, QStringLiteral("保存完成，重启软件以生效"));
+      EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
+    }
+  }
+  EXPECT_EQ(State().RefreshIntervalSeconds, 300) << "the running cycle keeps its interval";
+}
+
+TEST_F(PreferencesTest, CloseButtonAsksHidesOrQuits) {
+  auto* close = Control<ui::Button>("按钮EX2");
+  // Ask, answered Cancel: nothing changes.
+  answer_ = 1;
+  Click(close);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].style, 3);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"));
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(quits_, 0);
+  // Ask, answered No: hidden to the tray, the icon stays.
+  answer_ = 6;
+  Click(close);
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_NE(program_->TrayIcon(), nullptr);
+  window_->show();
+
+  // Hide to tray: no question.
+  boxes_.clear();
+  Click(Control<ui::RadioButton>("单选框EX_退出_隐藏托盘"));
+  Click(close);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(window_->isVisible());
+
+  // Ask, answered Yes, and quit at once: both go through the exit routine.
+  window_->show();
+  Click(Control<ui::RadioButton>("单选框EX_退出_询问"));
+  answer_ = 5;
+  Click(close);
+  EXPECT_EQ(quits_, 1);
+  Click(Control<ui::RadioButton>("单选框EX_退出_直接退出"));
+  boxes_.clear();
+  Click(close);
+  EXPECT_EQ(quits_, 2);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Key("AlaR"), "0");
+
+  // A value none of the options stands for: the close button does nothing.
+  window_->show();
+  for (const char* r : {"单选框EX_退出_询问", "单选框EX_退出_隐藏托盘", "单选框EX_退出_直接退出"}) {
+    Control<ui::RadioButton>(r)->SetChecked(false);
+  }
+  Click(close);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(quits_, 2);
+}
+
+TEST_F(PreferencesTest, QuittingRemovesTheTrayIconAndResetsTheAlarmCount) {
+  WriteIniValue(SettingsPath(), "set", "AlaR", "7");
+  Click(Control<ui::RadioButton>("单选框EX_退出_直接退出"));
+  program_->ExitProgram();
+  EXPECT_EQ(quits_, 1);
+  EXPECT_EQ(Key("AlaR"), "0");
+  EXPECT_EQ(program_->TrayIcon(), nullptr);
+}
+
+TEST_F(PreferencesTest, AutostartSwitchCreatesAndRemovesTheEntry) {
+  const QString entry = dir_.filePath("xdg/autostart/Nubivex.desktop");
+  auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行");
+  Click(sw);
+  ASSERT_TRUE(QFile::exists(entry));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("设置成功"));
+  EXPECT_EQ(boxes_[0].title, QStringLiteral("信息：")) << "no title of its own";
+  QFile f(entry);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("Comment=Nubivex - by: tolmar"));
+  f.close();
+
+  boxes_.clear();
+  Click(sw);
+  EXPECT_FALSE(QFile::exists(entry));
+  EXPECT_TRUE(boxes_.empty()) << "a successful removal shows nothing";
+
+  // The entry cannot be written (its folder is a file): the switch goes back off with a message.
+  QDir(dir_.filePath("xdg")).removeRecursively();
+  QDir().mkpath(dir_.filePath("xdg"));
+  QFile blocker(dir_.filePath("xdg/autostart"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  Click(sw);
+  EXPECT_FALSE(sw->Checked());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("设置失败"));
+}
+
+}  // namespace
+}  // namespace nubivex::testing
