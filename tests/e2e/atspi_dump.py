@@ -7,7 +7,9 @@ Runs in its own process on purpose: libatspi binds to the D-Bus session it finds
 never lets go, so a test process that starts a fresh session per test asks a new helper each time.
 The application is picked by its process id (or, failing that, by NAME). Output: one JSON object
 {"found": bool, "apps": [names seen], "nodes": [...]} where each node carries its depth, role, name,
-description, states, and its extents on the screen (x, y, w, h) where the object has a component.
+description, states, its extents on the screen (x, y, w, h) where the object has a component, and its
+text where it has a text interface. Below the top-level windows, objects that are not showing are listed
+but their children are not.
 """
 import json
 import sys
@@ -59,15 +61,20 @@ def walk(obj, depth, out):
         count = obj.get_child_count()
     except Exception:
         return
+    states = states_of(obj)
     out.append({
         "depth": depth,
         "role": role,
         "name": name,
         "description": description,
-        "states": states_of(obj),
+        "states": states,
         "extents": extents_of(obj),
         "text": text_of(obj),
     })
+    # What is not on the screen (the pages behind the current one) is not walked: a screen reader would
+    # not read it either, and it halves the time of one reading.
+    if depth >= 2 and "showing" not in states:
+        return
     for i in range(count):
         try:
             child = obj.get_child_at_index(i)

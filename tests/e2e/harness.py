@@ -333,7 +333,9 @@ class Session:
 
     def click(self, window, x, y):
         """A left click at x,y of the window (window coordinates), as a person with a mouse makes it."""
-        subprocess.run(["xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y), "click", "1"],
+        # No --sync: it waits for the pointer to move and so hangs when it is already there. The X server
+        # handles the motion and the click of one client in order anyway.
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1"],
                        env=self.env(), check=True, capture_output=True, timeout=10)
 
     def click_control(self, window, form_name):
@@ -352,7 +354,7 @@ class Session:
     def click_node(self, node):
         """Clicks the middle of an accessible object, at its place on the screen."""
         x, y, w, h = node["extents"]
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"],
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"],
                        env=self.env(), check=True, capture_output=True, timeout=10)
 
     def top_levels(self, program, nodes=None):
