@@ -255,6 +255,10 @@ polled every 2 ms by bench/bare_window/first_paint (Xlib XGetImage) from just be
 the first moment the titled window is viewable. Idle memory is read from /proc/PID/status after the
 window has settled on its page (two screenshots alike) and then ${idle} s of idle time.
 
+The gap to the bare window: $(awk -v a="$nub_rss" -v b="$bare_rss" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB, of which $(awk -v a="$nub_anon" -v b="$bare_anon" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB
+anonymous (heap) and $(awk -v a="$nub_file" -v b="$bare_file" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB file-backed: pages of libraries and fonts the bare window does not load
+(on a desktop most of them are shared with other programs, so they count once for the whole session).
+
 Largest file-backed parts of nubivex's RSS at that moment (KiB, path):
 
 \`\`\`
