@@ -351,6 +351,41 @@ class Session:
                 return n
         return None
 
+    def subtree(self, program, form_name, nodes=None):
+        """The showing object described as `form_name` followed by all its descendants, or []."""
+        nodes = self.tree(program) if nodes is None else nodes
+        for i, n in enumerate(nodes):
+            if n["description"] == form_name and "showing" in n["states"]:
+                end = i + 1
+                while end < len(nodes) and nodes[end]["depth"] > n["depth"]:
+                    end += 1
+                return nodes[i:end]
+        return []
+
+    def table_rows(self, program, form_name, nodes=None):
+        """The rows of a list control as a screen reader reaches them: the names of its cells, row by row
+        (cells grouped by their top edge, each row ordered left to right)."""
+        rows = {}
+        for n in self.subtree(program, form_name, nodes):
+            if n["role"] == "table cell" and n["extents"] and n["extents"][3] > 0:
+                rows.setdefault(n["extents"][1], []).append(n)
+        return [[c["name"] for c in sorted(row, key=lambda c: c["extents"][0])] for _y, row in sorted(rows.items())]
+
+    def double_click_node(self, node):
+        x, y, w, h = node["extents"]
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2",
+                        "--delay", "80", "1"], env=self.env(), check=True, capture_output=True, timeout=10)
+
+    def type_text(self, text):
+        """Types text with the keyboard (CJK included: xdotool maps each character to a spare keycode)."""
+        subprocess.run(["xdotool", "type", "--delay", "40", text], env=self.env(), check=True,
+                       capture_output=True, timeout=30)
+
+    def clear_focused_text(self):
+        """Selects all of the focused edit box's text and deletes it, from the keyboard."""
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], env=self.env(), check=True,
+                       capture_output=True, timeout=10)
+
     def click_node(self, node):
         """Clicks the middle of an accessible object, at its place on the screen."""
         x, y, w, h = node["extents"]

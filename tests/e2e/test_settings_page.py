@@ -1,7 +1,6 @@
 #!/usr/bin/python3
 """The settings page: each switch and option writes its key at once, and the next start shows them again."""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -75,9 +74,8 @@ class SettingsPage(E2ETestCase):
 
         # The interval: spaces are dropped, the value is saved, and a message says it counts from the next start.
         self.click(program, "编辑框EX3")
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], env=s.env(), check=True,
-                       timeout=10)
-        subprocess.run(["xdotool", "type", "--delay", "20", " 1 5 "], env=s.env(), check=True, timeout=10)
+        s.clear_focused_text()
+        s.type_text(" 1 5 ")
         self.click(program, "按钮EX9")
         box = wait_until(lambda: s.top_levels(program).get("Nubivex"), 10, "the saved message")
         self.assertIn("保存完成，重启软件以生效", [n["name"] for n in box if n["role"] == "label"])
