@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -22,6 +24,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
+
+// The project's release page, opened from the about page.
+const char* const kReleasePage = "https://github.com/tolmar/Nubivex/releases";
 
 const char* const kStartupTooltip = "Nubivex - 双击显示隐藏主界面";
 const char* const kPlainTooltip = "Nubivex - 双击显隐，右击退出";
@@ -368,6 +373,9 @@ void Program::ConnectPreferenceControls() {
           &Program::OnAutostartChanged);
   connect(Control<ui::Button>("按钮EX9"), &ui::Button::clicked, this, &Program::OnSaveInterval);
   connect(Control<ui::Button>("按钮EX2"), &ui::Button::clicked, this, &Program::OnCloseButton);
+  // The browser decides what to do offline; nothing here waits for it or looks at the result.
+  connect(Control<ui::Label>("标签EX17"), &ui::Label::clicked, this,
+          [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kReleasePage))); });
 }
 
 }  // namespace nubivex

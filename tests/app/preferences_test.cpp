@@ -1,5 +1,7 @@
 // The settings page and the close button: each user change goes to the settings file at once.
+#include <QDesktopServices>
 #include <QSystemTrayIcon>
+#include <QUrl>
 #include <QTest>
 
 #include "app_fixture.h"
@@ -182,5 +184,27 @@ TEST_F(PreferencesTest, AutostartSwitchCreatesAndRemovesTheEntry) {
   EXPECT_EQ(boxes_[0].text, QStringLiteral("设置失败"));
 }
 
+// Stands in for the desktop's browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.append(url); }
+};
+
+TEST_F(PreferencesTest, UpdateLinkOpensTheReleasePageInTheBrowser) {
+  UrlCatcher browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
+  Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(6);
+  Click(Control<ui::Label>("标签EX17"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  ASSERT_EQ(browser.opened.size(), 1);
+  EXPECT_EQ(browser.opened[0].host(), QStringLiteral("github.com"));
+  EXPECT_TRUE(boxes_.empty());
+}
+
 }  // namespace
 }  // namespace nubivex::testing
+
+#include "preferences_test.moc"
