@@ -19,7 +19,7 @@ build/bin/nubivex-fake-service --root tests/fixtures/service --port 0 >"$portfil
 service=$!
 trap 'kill $service 2>/dev/null; rm -rf "$demo"' EXIT
 for _ in $(seq 50); do [ -s "$portfile" ] && break; sleep 0.1; done
-port=$(grep -o '[0-9]\+' "$portfile" | head -1)
+port=$(sed -n 's/.*:\([0-9]\+\)$/\1/p' "$portfile" | head -1)
 cp build/bin/nubivex "$demo/nubivex"
 cat >"$demo/NubivexConfig.ini" <<INI
 [service]
