@@ -406,6 +406,31 @@ class Session:
                 current.append(n)
         return out
 
+    def start_tray_host(self):
+        """A notification area (trayer, an XEmbed system tray) at the top right of the screen."""
+        self.start_other_client(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                 "--height", "32", "--SetDockType", "false", "--transparent", "false"])
+        wait_until(lambda: self.windows(title="panel"), 10, "the tray host's panel")
+
+    def tray_icons(self):
+        """The program's icon windows docked in the tray host (named "Nubivex", class "Nubivex", not top-level)."""
+        r = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(), capture_output=True, text=True,
+                           timeout=10)
+        top_level = set(self.stacking())
+        return [w for w in (int(m.group(1), 16) for m in
+                            re.finditer(r'^\s+(0x[0-9a-f]+) "Nubivex": \("nubivex" "Nubivex"\)', r.stdout, re.M))
+                if w not in top_level]
+
+    def click_window(self, window, button=1, repeat=1):
+        """Clicks the middle of an X window (a tray icon) with the given button, `repeat` times."""
+        r = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
+                           timeout=10)
+        w = int(re.search(r"Width:\s*(\d+)", r.stdout).group(1))
+        h = int(re.search(r"Height:\s*(\d+)", r.stdout).group(1))
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(w // 2), str(h // 2),
+                        "click", "--repeat", str(repeat), "--delay", "80", str(button)],
+                       env=self.env(), check=True, capture_output=True, timeout=10)
+
     def map_state(self, window):
         r = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
                            timeout=10)
