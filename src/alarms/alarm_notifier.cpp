@@ -1,0 +1,91 @@
+#include "alarms/alarm_notifier.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+#include "text/text.h"
+#include "ui/message_box.h"
+#include "ui/widgets.h"
+#include "weather/weather_state.h"
+
+namespace nubivex::alarms {
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+AlarmNotifier::AlarmNotifier(QWidget& mainWindow, QObject* parent)
+    : QObject(parent), window_(mainWindow), options_([&mainWindow] { return PopupOptionsFrom(mainWindow); }) {
+  if (auto* label = mainWindow.findChild<ui::Label*>(QStringLiteral("标签EX_气象预警"))) {
+    connect(label, &ui::Label::clicked, this, &AlarmNotifier::ShowAlarmDetails);
+  }
+}
+
+AlarmNotifier::~AlarmNotifier() {
+  queue_.clear();
+  if (AlarmPopup* p = current_.data()) {
+    disconnect(p, nullptr, this, nullptr);
+    delete p;
+  }
+}
+
+int AlarmNotifier::Waiting() const {
+  return static_cast<int>(std::count_if(queue_.begin(), queue_.end(), [](const Entry& e) { return !e.countMark; }));
+}
+
+std::int32_t AlarmNotifier::AlarmPass() {
+  WeatherState& st = State();
+  const AlarmTable alarms = st.Alarms;  // a refresh may replace the table while pop-ups wait
+  const auto n = static_cast<std::int32_t>(alarms.Title.size());
+  const std::size_t details = std::min(alarms.Detail.size(), alarms.Title.size());
+
+  bool anyNew = false;
+  for (std::size_t i = 0; i < details && !anyNew; ++i) {
+    anyNew = !TextContains(st.NotifiedAlarmDetails, alarms.Detail[i]);
+  }
+  if (st.NotifiedAlarmCount >= n && !anyNew) return n;
+
+  for (std::size_t i = 0; i < details; ++i) {
+    if (TextContains(st.NotifiedAlarmDetails, alarms.Detail[i])) continue;
+    // Recorded before it shows, so a pass that starts meanwhile does not queue it again.
+    st.NotifiedAlarmDetails += alarms.Detail[i];
+    queue_.push_back({false, 0, alarms.Title[i], alarms.Detail[i]});
+  }
+  queue_.push_back({true, n, {}, {}});
+  if (current_.isNull()) ShowNext();
+  return n;
+}
+
+void AlarmNotifier::ShowNext() {
+  if (!current_.isNull()) return;
+  while (!queue_.empty()) {
+    Entry e = std::move(queue_.front());
+    queue_.pop_front();
+    if (!WeatherStateExists()) continue;
+    WeatherState& st = State();
+    if (e.countMark) {
+      st.NotifiedAlarmCount = std::max(st.NotifiedAlarmCount, e.count);
+      continue;
+    }
+    st.PopupTitle = e.title;
+    st.PopupDetail = e.detail;
+    auto* popup = new AlarmPopup(Q(st.PopupTitle), Q(st.PopupDetail), options_());
+    current_ = popup;
+    // The next one once this one is gone; queued, so the window is wholly destroyed first.
+    connect(popup, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &AlarmNotifier::ShowNext); });
+    popup->show();
+    emit popupShown(popup);
+    return;
+  }
+  emit passesFinished();
+}
+
+void AlarmNotifier::ShowAlarmDetails() {
+  const AlarmTable alarms = State().Alarms;  // a refresh during a box must not change what the next box shows
+  const std::size_t n = std::min({alarms.Detail.size(), alarms.Title.size(), alarms.Level.size(), alarms.Kind.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    ui::MessageBox(Q(alarms.Detail[i]), 48, Q("【" + alarms.Level[i] + "】" + alarms.Kind[i]), &window_);
+  }
+}
+
+}  // namespace nubivex::alarms

@@ -1,0 +1,64 @@
+#pragma once
+// The alarm pass and the alarm detail boxes of the main window.
+//
+// The pass runs on the UI thread as a queue: every alarm whose detail was not shown yet in this run gets a
+// pop-up, one at a time, the next when the previous one is gone. A pass started while pop-ups are still
+// waiting only adds its new alarms to the queue. An alarm pops up even when the alarm count did not grow:
+// what counts is whether its detail was shown.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "alarms/alarm_popup.h"
+
+namespace nubivex::alarms {
+
+class AlarmNotifier : public QObject {
+  Q_OBJECT
+ public:
+  // mainWindow provides the settings-page controls the pop-ups follow and the alarm label 标签EX_气象预警,
+  // whose clicks this object answers with ShowAlarmDetails.
+  explicit AlarmNotifier(QWidget& mainWindow, QObject* parent = nullptr);
+  ~AlarmNotifier() override;
+
+  // Queues a pop-up for every alarm of the current table (State().Alarms, copied) whose detail is not in
+  // NotifiedAlarmDetails, appending each detail there at once. NotifiedAlarmCount becomes the larger of itself
+  // and the number of alarms when this pass's last pop-up is gone. Returns that number of alarms.
+  std::int32_t AlarmPass();
+
+  // One box per current alarm, one after another: its detail, titled "【level】kind", owned by the main window.
+  void ShowAlarmDetails();
+
+  // The pop-up shown now (null when none), and how many wait behind it.
+  AlarmPopup* CurrentPopup() const { return current_.data(); }
+  int Waiting() const;
+
+  // Test seam: how a pop-up's options are read (default: PopupOptionsFrom(mainWindow)).
+  void SetOptionsSource(std::function<PopupOptions()> source) { options_ = std::move(source); }
+
+ signals:
+  void popupShown(nubivex::alarms::AlarmPopup* popup);
+  // The queue ran empty: every pop-up of every pass is gone.
+  void passesFinished();
+
+ private:
+  struct Entry {
+    bool countMark = false;  // not a pop-up: the end of one pass, with its alarm count
+    std::int32_t count = 0;
+    std::string title;
+    std::string detail;
+  };
+  void ShowNext();
+
+  QWidget& window_;
+  std::function<PopupOptions()> options_;
+  std::deque<Entry> queue_;
+  QPointer<AlarmPopup> current_;
+};
+
+}  // namespace nubivex::alarms

@@ -1,0 +1,66 @@
+#pragma once
+// The main window's icon in the notification area: the program icon, or with 滑动按钮EX_托盘图标显温度 on an
+// icon of the current weather with the temperature in the tooltip. A double click shows or hides the main
+// window, a right click asks whether to quit.
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace nubivex::alarms {
+
+inline constexpr const char* kStartupTooltip = "Nubivex - 双击显示隐藏主界面";
+inline constexpr const char* kPlainTooltip = "Nubivex - 双击显隐，右击退出";
+inline constexpr const char* kTemperatureTooltipTail = ")\r\nNubivex - 双击显示，右击退出";
+inline constexpr std::size_t kTooltipBytes = 62;
+
+// The temperature tooltip, cut to kTooltipBytes at a character boundary.
+std::string TemperatureTooltip(const std::string& weather, const std::string& temperature,
+                               const std::string& observationTime);
+
+// Whether tray icons are shown by a StatusNotifier host (the watcher is on the session bus and has a host).
+// Such hosts send a single activation and no double click. Asked once per run, as Qt decides once.
+bool StatusNotifierHostPresent();
+
+class TrayIcon : public QObject {
+  Q_OBJECT
+ public:
+  // mainWindow: the window the icon shows and hides, and whose controls Update() reads. exitProgram runs
+  // when the user answers Yes to the quit question.
+  TrayIcon(QWidget& mainWindow, std::function<void()> exitProgram, QObject* parent = nullptr);
+  ~TrayIcon() override;
+
+  // The start-up icon: program icon, "Nubivex - 双击显示隐藏主界面".
+  void ShowStartup();
+  // UpdateTrayIcon: icon and tooltip from the main page and the tray switches (or no icon at all).
+  void Update();
+  void Remove();
+  bool Exists() const { return icon_ != nullptr; }
+  QSystemTrayIcon* Icon() const { return icon_; }
+  // Which weather picture the icon shows (1..7), 0 for the program icon or none.
+  int ChosenPicture() const { return chosen_; }
+
+  // A tray event as Qt reports it.
+  void Activated(QSystemTrayIcon::ActivationReason reason);
+
+  // Test seam: decide the StatusNotifier question instead of asking the session bus.
+  void SetStatusNotifierHost(std::optional<bool> present) { sniOverride_ = present; }
+
+ private:
+  void Set(const QIcon& icon, const QString& tooltip, int chosen);
+  void ToggleWindow();
+  bool SingleClickToggles() const;
+
+  QWidget& window_;
+  std::function<void()> exitProgram_;
+  QSystemTrayIcon* icon_ = nullptr;
+  int chosen_ = 0;
+  std::optional<bool> sniOverride_;
+};
+
+}  // namespace nubivex::alarms
