@@ -2,7 +2,6 @@
 """The main page after the first refresh shows the recorded Beijing conditions (city 101010100)."""
 import os
 import pwd
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
