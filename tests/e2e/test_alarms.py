@@ -17,7 +17,7 @@ DETAIL = ("北京市气象台12日09时35分发布大风蓝色预警信号：预
 POPUP_SIZE = (332, 358)
 
 
-@unittest.skip("the alarm pop-ups and the alarm details boxes are not in the program yet")
+@unittest.skip("the alarm pop-ups and details boxes (src/alarms) are not wired into the program yet")
 class Alarms(E2ETestCase):
     def start(self, extra_ini):
         s = self.session
