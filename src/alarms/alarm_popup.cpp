@@ -171,6 +171,15 @@ void AlarmPopup::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), background_);
 }
 
+void AlarmPopup::showEvent(QShowEvent* event) {
+  // The native window exists now; where the platform already knows the frame, place by it at once.
+  if (!placedByFrame_ && frameGeometry().size() != size()) {
+    placedByFrame_ = true;
+    Place();
+  }
+  QWidget::showEvent(event);
+}
+
 void AlarmPopup::closeEvent(QCloseEvent* event) {
   // The detail box belongs to this window; the window stays until the box is answered.
   if (boxOpen_) {

@@ -1,0 +1,481 @@
+// Alarm pop-ups against a real main window: the pass that queues them, the window's place, strip, look,
+// timers and sound, and the detail boxes of the alarm label.
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "alarms/alarm_notifier.h"
+#include "alarms/alarm_popup.h"
+#include "alarms/alert_sound.h"
+#include "app_fixture.h"
+#include "ui/widgets.h"
+
+namespace nubivex::testing {
+namespace {
+
+using alarms::AlarmNotifier;
+using alarms::AlarmPopup;
+using alarms::PopupOptions;
+using alarms::PopupPlace;
+
+QString Q(const char* s) { return QString::fromUtf8(s); }
+
+class AlarmsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    alarms::SetAlertSoundPlayer([this] { ++sounds_; });
+  }
+  void TearDown() override {
+    notifier_.reset();
+    for (const QPointer<AlarmPopup>& p : loose_) delete p.data();
+    alarms::SetAlertSoundPlayer(nullptr);
+    AppTest::TearDown();
+  }
+
+  // The main window alone: its controls, the settings file in the temporary folder, no refresh running.
+  void OpenWindow() {
+    window_ = std::make_unique<MainWindow>();
+    State().SettingsPath = SettingsPath();
+    State().SettingsSection = "set";
+    notifier_ = std::make_unique<AlarmNotifier>(*window_);
+    QObject::connect(notifier_.get(), &AlarmNotifier::popupShown, [this](AlarmPopup* p) {
+      shown_.push_back(p->windowTitle());
+    });
+  }
+
+  // A pop-up made by the test, deleted at the end if it is still there.
+  AlarmPopup* NewPopup(const QString& title, const QString& detail, PopupOptions options = {}) {
+    auto* p = new AlarmPopup(title, detail, std::move(options));
+    loose_.push_back(p);
+    return p;
+  }
+
+  static void SetAlarms(const std::vector<std::array<const char*, 4>>& rows) {
+    AlarmTable t;
+    for (const auto& r : rows) t.Append(r[0], r[1], r[2], r[3]);
+    State().Alarms = t;
+  }
+
+  // Closes the pop-up shown now and waits until the next one is up (or none is left).
+  void CloseCurrent() {
+    QPointer<AlarmPopup> p = notifier_->CurrentPopup();
+    ASSERT_FALSE(p.isNull());
+    p->close();
+    QTRY_VERIFY(p.isNull());
+    QTRY_VERIFY(notifier_->CurrentPopup() != nullptr || notifier_->Waiting() == 0);
+  }
+
+  // Closes every pop-up in turn until the queue is empty.
+  void CloseAll() {
+    QSignalSpy finished(notifier_.get(), &AlarmNotifier::passesFinished);
+    while (notifier_->CurrentPopup() != nullptr) CloseCurrent();
+    QTRY_VERIFY(finished.count() > 0 || notifier_->Waiting() == 0);
+  }
+
+  static int VisiblePopups() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<AlarmPopup*>(w) && w->isVisible()) ++n;
+    }
+    return n;
+  }
+
+  std::unique_ptr<AlarmNotifier> notifier_;
+  std::vector<QString> shown_;
+  std::vector<QPointer<AlarmPopup>> loose_;
+  int sounds_ = 0;
+};
+
+const std::array<const char*, 4> kWind = {"北京市气象台发布大风蓝色预警信号：今天白天有5级左右偏北风。", "北京市发布大风蓝色预警",
+                                          "蓝色", "大风"};
+const std::array<const char*, 4> kRain = {"广州市气象台发布暴雨黄色预警信号：过去3小时已出现50毫米降雨。",
+                                          "广州市发布暴雨黄色预警", "黄色", "暴雨"};
+const std::array<const char*, 4> kThunder = {"广州市气象台发布雷电黄色预警信号：6小时内可能发生雷电活动。",
+                                             "广州市发布雷电黄色预警", "黄色", "雷电"};
+const std::array<const char*, 4> kHeat = {"上海市气象台发布高温橙色预警信号：今天最高气温将达37℃。", "上海市发布高温橙色预警",
+                                          "橙色", "高温"};
+
+TEST_F(AlarmsTest, ThreeAlarmsPopUpInTableOrderEachAfterThePreviousIsGone) {
+  OpenWindow();
+  SetAlarms({kWind, kRain, kThunder});
+  EXPECT_EQ(notifier_->AlarmPass(), 3);
+
+  const char* const titles[] = {kWind[1], kRain[1], kThunder[1]};
+  const char* const details[] = {kWind[0], kRain[0], kThunder[0]};
+  for (int i = 0; i < 3; ++i) {
+    AlarmPopup* p = notifier_->CurrentPopup();
+    ASSERT_NE(p, nullptr) << i;
+    EXPECT_EQ(p->windowTitle(), Q(titles[i]));
+    EXPECT_EQ(p->Text()->Caption(), Q(details[i]));
+    EXPECT_EQ(State().PopupTitle, titles[i]);
+    EXPECT_EQ(State().PopupDetail, details[i]);
+    EXPECT_EQ(VisiblePopups(), 1) << "one pop-up at a time";
+    EXPECT_EQ(notifier_->Waiting(), 2 - i);
+    EXPECT_EQ(State().NotifiedAlarmCount, 0) << "counted when the pass is done";
+    CloseCurrent();
+  }
+  EXPECT_EQ(notifier_->CurrentPopup(), nullptr);
+  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+  EXPECT_EQ(State().NotifiedAlarmDetails, std::string(kWind[0]) + kRain[0] + kThunder[0]);
+  EXPECT_EQ(shown_, (std::vector<QString>{Q(titles[0]), Q(titles[1]), Q(titles[2])}));
+
+  // The same table again: nothing new, nothing shown, nothing counted.
+  EXPECT_EQ(notifier_->AlarmPass(), 3);
+  EXPECT_EQ(notifier_->CurrentPopup(), nullptr);
+  EXPECT_EQ(shown_.size(), 3u);
+}
+
+TEST_F(AlarmsTest, AnAlarmWhoseDetailIsPartOfAnEarlierOneIsNeverShown) {
+  OpenWindow();
+  const std::array<const char*, 4> part = {"暴雨黄色预警信号", "部分", "黄色", "暴雨"};
+  SetAlarms({kRain, part, kThunder});
+  notifier_->AlarmPass();
+  CloseAll();
+  EXPECT_EQ(shown_, (std::vector<QString>{Q(kRain[1]), Q(kThunder[1])}));
+  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+
+  // Alone in a later table it is still known as shown.
+  SetAlarms({part});
+  notifier_->AlarmPass();
+  EXPECT_EQ(notifier_->CurrentPopup(), nullptr);
+  EXPECT_EQ(shown_.size(), 2u);
+}
+
+TEST_F(AlarmsTest, ANewAlarmPopsUpEvenWhenTheCountDidNotGrow) {
+  OpenWindow();
+  SetAlarms({kWind, kRain, kThunder});
+  notifier_->AlarmPass();
+  CloseAll();
+  ASSERT_EQ(State().NotifiedAlarmCount, 3);
+
+  SetAlarms({kRain, kThunder});  // one ended
+  notifier_->AlarmPass();
+  EXPECT_EQ(notifier_->CurrentPopup(), nullptr);
+  EXPECT_EQ(State().NotifiedAlarmCount, 3) << "the count never falls";
+
+  SetAlarms({kRain, kThunder, kHeat});  // a new one: the count is back at 3, but this warning was never shown
+  notifier_->AlarmPass();
+  ASSERT_NE(notifier_->CurrentPopup(), nullptr);
+  EXPECT_EQ(notifier_->CurrentPopup()->windowTitle(), Q(kHeat[1]));
+  EXPECT_EQ(notifier_->Waiting(), 0);
+  CloseAll();
+  EXPECT_EQ(shown_.size(), 4u);
+  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+}
+
+TEST_F(AlarmsTest, ACountReadFromTheFileDoesNotHideUnseenAlarms) {
+  OpenWindow();
+  State().NotifiedAlarmCount = 5;  // AlaR left over from a run that did not quit normally
+  SetAlarms({kWind, kRain});
+  notifier_->AlarmPass();
+  CloseAll();
+  EXPECT_EQ(shown_, (std::vector<QString>{Q(kWind[1]), Q(kRain[1])}));
+  EXPECT_EQ(State().NotifiedAlarmCount, 5);
+}
+
+TEST_F(AlarmsTest, APassWhilePopUpsWaitQueuesOnlyTheNewAlarms) {
+  OpenWindow();
+  SetAlarms({kWind, kRain});
+  notifier_->AlarmPass();
+  ASSERT_NE(notifier_->CurrentPopup(), nullptr);
+
+  // The next refresh lists the same two and one more while the first pop-up is still open.
+  SetAlarms({kWind, kRain, kThunder});
+  notifier_->AlarmPass();
+  EXPECT_EQ(VisiblePopups(), 1);
+  EXPECT_EQ(notifier_->Waiting(), 2);
+  CloseAll();
+  EXPECT_EQ(shown_, (std::vector<QString>{Q(kWind[1]), Q(kRain[1]), Q(kThunder[1])}));
+  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+}
+
+TEST_F(AlarmsTest, TheQueueCopiesTheTableAndSurvivesARefreshThatEmptiesIt) {
+  OpenWindow();
+  SetAlarms({kWind, kRain});
+  notifier_->AlarmPass();
+  State().Alarms.Clear();
+  CloseAll();
+  EXPECT_EQ(shown_, (std::vector<QString>{Q(kWind[1]), Q(kRain[1])}));
+}
+
+TEST_F(AlarmsTest, ClosingTheProgramWithPopUpsOpenOrWaitingIsClean) {
+  OpenWindow();
+  SetAlarms({kWind, kRain, kThunder});
+  notifier_->AlarmPass();
+  QPointer<AlarmPopup> p = notifier_->CurrentPopup();
+  ASSERT_FALSE(p.isNull());
+  notifier_.reset();
+  EXPECT_TRUE(p.isNull());
+  EXPECT_EQ(VisiblePopups(), 0);
+}
+
+TEST_F(AlarmsTest, TheStripShowsTheLastLevelNamedInTheText) {
+  struct Case {
+    const char* text;
+    QColor color;
+  } const cases[] = {
+      {"大风蓝色预警", QColor(0x00, 0x88, 0xFF)},
+      {"暴雨黄色预警", QColor(0xFF, 0xFF, 0x00)},
+      {"高温橙色预警", QColor(0xFF, 0x80, 0x00)},
+      {"暴雨红色预警", QColor(0xFF, 0x00, 0x00)},
+      {"黄色预警升级前曾为蓝色预警", QColor(0xFF, 0xFF, 0x00)},  // tested blue then yellow: yellow stays
+      {"红色与橙色", QColor(0xFF, 0x00, 0x00)},
+      {"道路结冰预警", QColor(0x60, 0x60, 0x60)},
+      {"", QColor(0x60, 0x60, 0x60)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(alarms::LevelColor(Q(c.text)), c.color) << c.text;
+    AlarmPopup* p = NewPopup(Q("预警"), Q(c.text));
+    EXPECT_EQ(p->Strip()->Color(), c.color) << c.text;
+    p->close();
+  }
+}
+
+TEST_F(AlarmsTest, TheFormHasItsSizeControlsAndTimers) {
+  AlarmPopup* p = NewPopup(Q(kWind[1]), Q(kWind[0]));
+  EXPECT_EQ(p->size(), QSize(332, 358));
+  EXPECT_EQ(p->windowTitle(), Q(kWind[1]));
+  const Qt::WindowFlags f = p->windowFlags();
+  EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(f & Qt::WindowStaysOnTopHint) << "on top only from the first tick";
+  EXPECT_TRUE(p->testAttribute(Qt::WA_DeleteOnClose));
+
+  auto* text = p->findChild<ui::Label*>(Q("透明标签1"));
+  ASSERT_EQ(text, p->Text());
+  EXPECT_EQ(text->geometry(), QRect(10, 6, 306, 290));
+  EXPECT_EQ(text->font().pixelSize(), 16);
+  EXPECT_TRUE(text->wordWrap());
+  EXPECT_EQ(text->Caption(), Q(kWind[0]));
+  auto* strip = p->findChild<ui::Panel*>(Q("图片框1"));
+  ASSERT_EQ(strip, p->Strip());
+  EXPECT_EQ(strip->geometry(), QRect(10, 304, 306, 16));
+
+  auto* close = p->findChild<QTimer*>(Q("时钟1"));
+  auto* top = p->findChild<QTimer*>(Q("时钟2"));
+  ASSERT_EQ(close, p->CloseTimer());
+  ASSERT_EQ(top, p->TopTimer());
+  EXPECT_EQ(close->interval(), 60000);
+  EXPECT_TRUE(close->isActive());
+  EXPECT_EQ(top->interval(), 1000);
+  EXPECT_TRUE(top->isActive());
+}
+
+TEST_F(AlarmsTest, TheCloseTimerDestroysThePopUp) {
+  AlarmPopup* raw = NewPopup(Q("标题"), Q("内容"));
+  raw->show();
+  QPointer<AlarmPopup> p = raw;
+  ASSERT_EQ(p->CloseTimer()->interval(), 60000);
+  QMetaObject::invokeMethod(p->CloseTimer(), "timeout");  // the minute is up
+  QTRY_VERIFY(p.isNull());
+}
+
+TEST_F(AlarmsTest, ClickingTheTextKeepsThePopUpOpenAndShowsTheDetail) {
+  OpenWindow();
+  SetAlarms({kHeat});
+  notifier_->AlarmPass();
+  QPointer<AlarmPopup> p = notifier_->CurrentPopup();
+  ASSERT_FALSE(p.isNull());
+
+  QTest::mouseClick(p->Text(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_FALSE(p->CloseTimer()->isActive()) << "no longer closes by itself";
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, Q(kHeat[0]));
+  EXPECT_EQ(boxes_[0].style, 48);
+  EXPECT_EQ(boxes_[0].title, Q(kHeat[1]));
+
+  // A right click does nothing.
+  QTest::mouseClick(p->Text(), Qt::RightButton, {}, QPoint(20, 20));
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_FALSE(p.isNull());
+  CloseAll();
+}
+
+TEST_F(AlarmsTest, PlacesFollowThePositionButtonsOfTheSettingsPage) {
+  OpenWindow();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  struct Case {
+    const char* radio;
+    PopupPlace place;
+  } const cases[] = {
+      {"单选框EX_预警弹出窗口_居中", PopupPlace::Centre},      {"单选框EX_预警弹出窗口_左上", PopupPlace::TopLeft},
+      {"单选框EX_预警弹出窗口_左下", PopupPlace::BottomLeft},  {"单选框EX_预警弹出窗口_右上", PopupPlace::TopRight},
+      {"单选框EX_预警弹出窗口_右下", PopupPlace::BottomRight},
+  };
+  // The settings file says otherwise: the buttons count, not the file.
+  WriteSettings("[set]\nAlaDin=1\n");
+  for (const Case& c : cases) {
+    for (const Case& other : cases) Control<ui::RadioButton>(other.radio)->SetChecked(false);
+    Control<ui::RadioButton>(c.radio)->SetChecked(true);
+    const PopupOptions o = alarms::PopupOptionsFrom(*window_);
+    EXPECT_EQ(o.place, c.place) << c.radio;
+
+    AlarmPopup* p = NewPopup(Q("标题"), Q("内容"), o);
+    p->show();
+    const QSize frame = p->frameGeometry().size();
+    QPoint expected;
+    switch (c.place) {
+      case PopupPlace::TopLeft: expected = {screen.x() + 10, screen.y() + 10}; break;
+      case PopupPlace::BottomLeft: expected = {screen.x() + 10, screen.bottom() + 1 - (frame.height() + 50)}; break;
+      case PopupPlace::TopRight: expected = {screen.right() + 1 - (frame.width() + 10), screen.y() + 10}; break;
+      case PopupPlace::BottomRight:
+        expected = {screen.right() + 1 - (frame.width() + 10), screen.bottom() + 1 - (frame.height() + 50)};
+        break;
+      case PopupPlace::Centre:
+        expected = {screen.x() + (screen.width() - frame.width()) / 2, screen.y() + (screen.height() - frame.height()) / 2};
+        break;
+    }
+    EXPECT_EQ(p->frameGeometry().topLeft(), expected) << c.radio;
+    EXPECT_TRUE(screen.contains(p->frameGeometry())) << c.radio;
+    p->close();
+  }
+  // None checked (an unknown AlaDin at start-up): centred.
+  for (const Case& other : cases) Control<ui::RadioButton>(other.radio)->SetChecked(false);
+  EXPECT_EQ(alarms::PopupOptionsFrom(*window_).place, PopupPlace::Centre);
+}
+
+TEST_F(AlarmsTest, PlacesOnAFullHdScreenWithAWindowFrame) {
+  const QRect screen(0, 0, 1920, 1080);
+  const QSize frame(334, 388);  // the form's size with a border and a title bar
+  struct Case {
+    PopupPlace place;
+    QPoint at;
+  } const cases[] = {
+      {PopupPlace::TopLeft, {10, 10}},
+      {PopupPlace::BottomLeft, {10, 1080 - 438}},
+      {PopupPlace::TopRight, {1920 - 344, 10}},
+      {PopupPlace::BottomRight, {1920 - 344, 1080 - 438}},
+      {PopupPlace::Centre, {793, 346}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(alarms::PopupPosition(c.place, frame, screen), c.at);
+  // A second screen left of the primary one moves the origin.
+  EXPECT_EQ(alarms::PopupPosition(PopupPlace::TopLeft, frame, QRect(-1280, 0, 1280, 1024)), QPoint(-1270, 10));
+}
+
+TEST_F(AlarmsTest, LightModeComesFromTheSettingsFileNotTheSwitch) {
+  OpenWindow();
+  struct Case {
+    const char* file;
+    bool switchOn;
+    bool light;
+  } const cases[] = {
+      {"[set]\nLightAla=1\n", false, true},
+      {"[set]\nLightAla=0\n", true, false},
+      {"[set]\n", true, false},
+      {"[set]\nLightAla=yes\n", false, false},
+  };
+  for (const Case& c : cases) {
+    WriteSettings(c.file);
+    Control<ui::SlideSwitch>("滑动按钮EX_预警窗口浅色模式")->SetChecked(c.switchOn);
+    AlarmPopup* p = NewPopup(Q("标题"), Q("暴雨黄色预警"), alarms::PopupOptionsFrom(*window_));
+    EXPECT_EQ(p->Light(), c.light) << c.file;
+    const QColor text = p->Text()->palette().color(QPalette::WindowText);
+    auto* halo = qobject_cast<QGraphicsDropShadowEffect*>(p->Text()->graphicsEffect());
+    if (c.light) {
+      EXPECT_EQ(p->BackgroundColor(), QColor(Qt::white));
+      ASSERT_NE(halo, nullptr);
+      EXPECT_EQ(halo->color(), QColor(0xC0, 0xC0, 0xC0));
+    } else {
+      EXPECT_EQ(p->BackgroundColor().lightness(), QColor(0x10, 0x16, 0x1e).lightness());
+      EXPECT_LT(p->BackgroundColor().lightness(), 40);
+      EXPECT_EQ(text, QColor(Qt::white));
+      EXPECT_EQ(halo, nullptr);
+    }
+    // Readable either way: the text is far from its background.
+    EXPECT_GT(std::abs(text.lightness() - p->BackgroundColor().lightness()), 150) << c.file;
+    EXPECT_EQ(p->Strip()->Color(), QColor(0xFF, 0xFF, 0x00)) << "the strip keeps the level colour";
+    p->close();
+  }
+}
+
+TEST_F(AlarmsTest, AlwaysOnTopFromTheFirstTickAfterTheSwitchIsOnAndForGood) {
+  OpenWindow();
+  auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_预警窗口永远置顶");
+  sw->SetChecked(false);
+  AlarmPopup* p = NewPopup(Q("标题"), Q("内容"), alarms::PopupOptionsFrom(*window_));
+  p->show();
+  auto tick = [p] { QMetaObject::invokeMethod(p->TopTimer(), "timeout"); };
+
+  tick();
+  EXPECT_FALSE(p->KeptOnTop());
+  EXPECT_FALSE(p->windowFlags() & Qt::WindowStaysOnTopHint);
+
+  sw->SetChecked(true);
+  tick();
+  EXPECT_TRUE(p->KeptOnTop());
+  EXPECT_TRUE(p->windowFlags() & Qt::WindowStaysOnTopHint);
+  ASSERT_NE(p->windowHandle(), nullptr);
+  EXPECT_TRUE(p->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(p->isVisible()) << "made top-most without being hidden";
+
+  sw->SetChecked(false);
+  tick();
+  EXPECT_TRUE(p->windowFlags() & Qt::WindowStaysOnTopHint) << "nothing sets it back";
+  p->close();
+}
+
+TEST_F(AlarmsTest, TheSoundPlaysOncePerPopUpWhenItsSwitchIsOn) {
+  OpenWindow();
+  auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_预警窗口放提示音");
+  sw->SetChecked(false);
+  SetAlarms({kWind, kRain});
+  notifier_->AlarmPass();
+  EXPECT_EQ(sounds_, 0);
+  sw->SetChecked(true);  // read when the next pop-up opens
+  CloseCurrent();
+  ASSERT_NE(notifier_->CurrentPopup(), nullptr);
+  EXPECT_EQ(sounds_, 1);
+  CloseAll();
+  EXPECT_EQ(sounds_, 1);
+}
+
+TEST_F(AlarmsTest, TheRealSoundNeitherBlocksNorFailsWithoutAnAudioDevice) {
+  alarms::SetAlertSoundPlayer(nullptr);
+  PopupOptions o;
+  o.sound = true;
+  QPointer<AlarmPopup> p = NewPopup(Q("标题"), Q("内容"), o);
+  p->show();
+  alarms::PlayAlertSound();  // a second request while the first may still be loading
+  QTest::qWait(0);
+  p->close();
+  QTRY_VERIFY(p.isNull());
+}
+
+TEST_F(AlarmsTest, TheAlarmLabelShowsOneBoxPerAlarm) {
+  OpenWindow();
+  auto* label = Control<ui::Label>("标签EX_气象预警");
+  ASSERT_NE(label, nullptr);
+  auto click = [&] { QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(10, 10)); };
+
+  // Before the first refresh the table holds one empty alarm.
+  State().Alarms = InitialAlarmTable();
+  click();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QString());
+  EXPECT_EQ(boxes_[0].style, 48);
+  EXPECT_EQ(boxes_[0].title, Q("【】"));
+
+  boxes_.clear();
+  SetAlarms({kRain, kThunder});
+  click();
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].text, Q(kRain[0]));
+  EXPECT_EQ(boxes_[0].title, Q("【黄色】暴雨"));
+  EXPECT_EQ(boxes_[1].text, Q(kThunder[0]));
+  EXPECT_EQ(boxes_[1].title, Q("【黄色】雷电"));
+  for (const Shown& s : boxes_) EXPECT_EQ(s.style, 48);
+
+  boxes_.clear();
+  State().Alarms.Clear();
+  click();
+  EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+}  // namespace nubivex::testing
