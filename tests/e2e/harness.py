@@ -254,12 +254,17 @@ class Session:
 
     # ---- the fake weather service ---------------------------------------------------------------
 
-    def start_service(self, root=None):
+    def start_service(self, root=None, misbehave=()):
+        """Starts the fake weather service on a free port and returns the port. `misbehave`: rules of its
+        --misbehave option, e.g. "/sk_2d/101010100.html=delay:3000"."""
         program = os.environ.get("NUBIVEX_FAKE_SERVICE", "")
         root = root or os.path.join(os.environ.get("NUBIVEX_FIXTURES", ""), "service")
         if not os.access(program, os.X_OK):
             raise unittest.SkipTest(f"the fake weather service is not built ({program or 'NUBIVEX_FAKE_SERVICE unset'})")
-        service = self._spawn("service", [program, "--root", root, "--port", "0"], stdout=subprocess.PIPE)
+        argv = [program, "--root", root, "--port", "0"]
+        for rule in misbehave:
+            argv += ["--misbehave", rule]
+        service = self._spawn("service", argv, stdout=subprocess.PIPE)
         line = self._read_line(service.stdout, 20, "the fake service's port")
         m = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
         if not m:
