@@ -37,6 +37,8 @@ class AlarmNotifier : public QObject {
   // The pop-up shown now (null when none), and how many wait behind it.
   AlarmPopup* CurrentPopup() const { return current_.data(); }
   int Waiting() const;
+  // No pop-up shown and nothing queued, every pass's count recorded.
+  bool Idle() const { return current_.isNull() && queue_.empty(); }
 
   // Test seam: how a pop-up's options are read (default: PopupOptionsFrom(mainWindow)).
   void SetOptionsSource(std::function<PopupOptions()> source) { options_ = std::move(source); }

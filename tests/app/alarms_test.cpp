@@ -66,15 +66,14 @@ class AlarmsTest : public AppTest {
     QPointer<AlarmPopup> p = notifier_->CurrentPopup();
     ASSERT_FALSE(p.isNull());
     p->close();
-    QTRY_VERIFY(p.isNull());
-    QTRY_VERIFY(notifier_->CurrentPopup() != nullptr || notifier_->Waiting() == 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier_->CurrentPopup() != nullptr || notifier_->Idle(); }, 10000));
   }
 
   // Closes every pop-up in turn until the queue is empty.
   void CloseAll() {
-    QSignalSpy finished(notifier_.get(), &AlarmNotifier::passesFinished);
     while (notifier_->CurrentPopup() != nullptr) CloseCurrent();
-    QTRY_VERIFY(finished.count() > 0 || notifier_->Waiting() == 0);
+    EXPECT_TRUE(notifier_->Idle());
   }
 
   static int VisiblePopups() {
@@ -273,7 +272,7 @@ TEST_F(AlarmsTest, TheCloseTimerDestroysThePopUp) {
   QPointer<AlarmPopup> p = raw;
   ASSERT_EQ(p->CloseTimer()->interval(), 60000);
   QMetaObject::invokeMethod(p->CloseTimer(), "timeout");  // the minute is up
-  QTRY_VERIFY(p.isNull());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 10000));
 }
 
 TEST_F(AlarmsTest, ClickingTheTextKeepsThePopUpOpenAndShowsTheDetail) {
@@ -444,7 +443,7 @@ TEST_F(AlarmsTest, TheRealSoundNeitherBlocksNorFailsWithoutAnAudioDevice) {
   alarms::PlayAlertSound();  // a second request while the first may still be loading
   QTest::qWait(0);
   p->close();
-  QTRY_VERIFY(p.isNull());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 10000));
 }
 
 TEST_F(AlarmsTest, TheAlarmLabelShowsOneBoxPerAlarm) {

@@ -1,0 +1,231 @@
+// The notification-area icon against a real main window: which icon, which tooltip, and what its clicks do.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "alarms/tray.h"
+#include "app_fixture.h"
+#include "text/text.h"
+#include "ui/artwork.h"
+#include "ui/skin_window.h"
+#include "ui/widgets.h"
+
+namespace nubivex::testing {
+namespace {
+
+using alarms::TrayIcon;
+
+QString Q(const char* s) { return QString::fromUtf8(s); }
+
+// Icons made apart are different objects: compare what they draw.
+bool SameIcon(const QIcon& a, const QIcon& b) {
+  for (int size : {16, 32}) {
+    if (a.pixmap(size).toImage() != b.pixmap(size).toImage()) return false;
+  }
+  return !a.isNull();
+}
+
+class TrayTest : public AppTest {
+ protected:
+  void TearDown() override {
+    tray_.reset();
+    AppTest::TearDown();
+  }
+  void OpenWindow() {
+    window_ = std::make_unique<MainWindow>();
+    State().SettingsPath = SettingsPath();
+    State().SettingsSection = "set";
+    tray_ = std::make_unique<TrayIcon>(*window_, [this] { ++exits_; });
+  }
+  void SetSwitch(const char* name, bool on) { Control<ui::SlideSwitch>(name)->SetChecked(on); }
+  void SetPicture(const QByteArray& bytes) { Control<ui::PictureBox>("图片框_天气状态标识")->SetPicture(bytes); }
+  QString Tooltip() const { return tray_->Icon() ? tray_->Icon()->toolTip() : QString(); }
+
+  std::unique_ptr<TrayIcon> tray_;
+  int exits_ = 0;
+};
+
+TEST_F(TrayTest, StartUpAndPlainIconsAreTheProgramIcon) {
+  OpenWindow();
+  EXPECT_FALSE(tray_->Exists());
+  tray_->ShowStartup();
+  ASSERT_TRUE(tray_->Exists());
+  EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显示隐藏主界面"));
+  EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon()));
+  EXPECT_TRUE(tray_->Icon()->isVisible());
+
+  // Without the temperature switch the picture does not matter, not even one the tray does not know.
+  SetPicture(ui::ProgramPictureBytes());
+  tray_->Update();
+  ASSERT_TRUE(tray_->Exists());
+  EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出"));
+  EXPECT_EQ(tray_->ChosenPicture(), 0);
+  EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon()));
+}
+
+TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPictureByItsBytes) {
+  OpenWindow();
+  SetSwitch("滑动按钮EX_托盘图标显温度", true);
+  for (int k = 1; k <= ui::kWeatherPictureCount; ++k) {
+    SetPicture(ui::WeatherPictureBytes(k));
+    tray_->Update();
+    ASSERT_TRUE(tray_->Exists()) << k;
+    EXPECT_EQ(tray_->ChosenPicture(), k);
+    EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), ui::TrayIcon(k))) << k;
+    EXPECT_FALSE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon())) << k;
+  }
+
+  // One byte more is not the same picture: no icon chosen, so none is shown.
+  SetPicture(ui::WeatherPictureBytes(4) + QByteArray(1, '\0'));
+  tray_->Update();
+  EXPECT_FALSE(tray_->Exists());
+  EXPECT_EQ(tray_->ChosenPicture(), 0);
+
+  // Neither is an empty picture box; the plain icon comes back when the switch goes off.
+  SetPicture(QByteArray());
+  tray_->Update();
+  EXPECT_FALSE(tray_->Exists());
+  SetSwitch("滑动按钮EX_托盘图标显温度", false);
+  tray_->Update();
+  ASSERT_TRUE(tray_->Exists());
+  EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出"));
+}
+
+TEST_F(TrayTest, TheTemperatureTooltipIsCutAt62BytesOnACharacterBoundary) {
+  struct Case {
+    const char* weather;
+    const char* temperature;
+    const char* time;
+    const char* tooltip;
+  } const cases[] = {
+      {"晴", "3.2℃", "14:35", "晴 - 3.2℃ (14:35)\r\nNubivex - 双击显示，右击退出"},
+      // The form's texts before the first refresh, with no observation time yet.
+      {"Null", "Null", "", "Null - Null ()\r\nNubivex - 双击显示，右击退出"},
+      // 62 bytes end right after a whole character...
+      {"雷阵雨转中到大雨", "3.2℃", "14:35", "雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显"},
+      // ...or in the middle of one, which goes whole.
+      {"雷阵雨转中到大雨A", "3.2℃", "14:35", "雷阵雨转中到大雨A - 3.2℃ (14:35)\r\nNubivex - 双击"},
+      {"雷阵雨转中到大雨伴有冰雹和强对流天气过程", "-12.5℃", "08:00", "雷阵雨转中到大雨伴有冰雹和强对流天气过程 -"},
+  };
+  for (const Case& c : cases) {
+    const std::string tip = alarms::TemperatureTooltip(c.weather, c.temperature, c.time);
+    EXPECT_EQ(tip, c.tooltip) << c.weather;
+    EXPECT_LE(tip.size(), 62u);
+  }
+
+  // The same through the main window's labels and the observation time of the state.
+  OpenWindow();
+  SetSwitch("滑动按钮EX_托盘图标显温度", true);
+  SetPicture(ui::RainPicture());
+  Control<ui::Label>("标签EX_天气状态")->SetCaption(Q("雷阵雨转中到大雨"));
+  Control<ui::Label>("标签EX_天气温度")->SetCaption(Q("3.2℃"));
+  State().Conditions.ObservationTime = "14:35";
+  tray_->Update();
+  ASSERT_TRUE(tray_->Exists());
+  EXPECT_EQ(tray_->ChosenPicture(), 4);
+  EXPECT_EQ(Tooltip(), Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显"));
+}
+
+TEST_F(TrayTest, BeforeTheFirstRefreshTheFormTextsMakeTheTooltip) {
+  OpenWindow();
+  SetSwitch("滑动按钮EX_托盘图标显温度", true);
+  tray_->Update();
+  ASSERT_TRUE(tray_->Exists());
+  EXPECT_EQ(tray_->ChosenPicture(), 1) << "the form shows the sunny picture";
+  const QString weather = Control<ui::Label>("标签EX_天气状态")->Caption();
+  const QString temperature = Control<ui::Label>("标签EX_天气温度")->Caption();
+  EXPECT_EQ(Tooltip(), QString::fromStdString(alarms::TemperatureTooltip(weather.toStdString(),
+                                                                         temperature.toStdString(), "")));
+  EXPECT_TRUE(Tooltip().contains(Q(" ()\r\n")));
+}
+
+TEST_F(TrayTest, NoTrayIconRemovesItWhateverElseIsOn) {
+  OpenWindow();
+  tray_->ShowStartup();
+  ASSERT_TRUE(tray_->Exists());
+  for (bool temperature : {false, true}) {
+    tray_->ShowStartup();
+    SetSwitch("滑动按钮EX_托盘图标显温度", temperature);
+    SetSwitch("滑动按钮EX_不使用托盘图标", true);
+    tray_->Update();
+    EXPECT_FALSE(tray_->Exists()) << temperature;
+    EXPECT_EQ(tray_->Icon(), nullptr);
+    SetSwitch("滑动按钮EX_不使用托盘图标", false);
+  }
+  tray_->Remove();  // removing twice is harmless
+  EXPECT_FALSE(tray_->Exists());
+}
+
+TEST_F(TrayTest, ADoubleClickShowsAndHidesTheWindowAndKeepsTheIcon) {
+  OpenWindow();
+  tray_->ShowStartup();
+  window_->show();
+  auto* skin = window_->findChild<ui::SkinComponent*>(Q("窗口EX1"));
+  ASSERT_NE(skin, nullptr);
+
+  emit tray_->Icon()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_FALSE(skin->SkinShown());
+  EXPECT_TRUE(tray_->Exists());
+  emit tray_->Icon()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(skin->SkinShown());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TrayTest, ASingleClickTogglesOnlyWhereTheHostSendsNoDoubleClicks) {
+  OpenWindow();
+  tray_->ShowStartup();
+  window_->show();
+
+  tray_->SetStatusNotifierHost(false);  // an XEmbed tray: a double click begins with a single one
+  emit tray_->Icon()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(window_->isVisible());
+  emit tray_->Icon()->activated(QSystemTrayIcon::MiddleClick);
+  EXPECT_TRUE(window_->isVisible());
+
+  tray_->SetStatusNotifierHost(true);
+  emit tray_->Icon()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_FALSE(window_->isVisible());
+  emit tray_->Icon()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TrayTest, ARightClickAsksAndOnlyYesQuits) {
+  OpenWindow();
+  tray_->ShowStartup();
+  struct Case {
+    int answer;
+    int exits;
+  } const cases[] = {{6, 0}, {5, 1}};
+  for (const Case& c : cases) {
+    boxes_.clear();
+    exits_ = 0;
+    answer_ = c.answer;
+    tray_->ShowStartup();
+    emit tray_->Icon()->activated(QSystemTrayIcon::Context);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, Q("是否退出 Nubivex ?"));
+    EXPECT_EQ(boxes_[0].style, 36);
+    EXPECT_EQ(boxes_[0].title, Q("Nubivex"));
+    EXPECT_EQ(exits_, c.exits) << c.answer;
+  }
+}
+
+TEST_F(TrayTest, QuittingFromTheIconMayRemoveTheIconInsideItsOwnEvent) {
+  OpenWindow();
+  tray_ = std::make_unique<TrayIcon>(*window_, [this] {
+    ++exits_;
+    tray_->Remove();
+  });
+  tray_->ShowStartup();
+  QPointer<QSystemTrayIcon> icon = tray_->Icon();
+  answer_ = 5;
+  emit icon->activated(QSystemTrayIcon::Context);
+  EXPECT_EQ(exits_, 1);
+  EXPECT_FALSE(tray_->Exists());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return icon.isNull(); }, 10000));
+}
+
+}  // namespace
+}  // namespace nubivex::testing
