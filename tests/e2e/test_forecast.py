@@ -26,7 +26,7 @@ def text_columns(rows):
     return [row[1:] if len(row) == 5 else row for row in rows]
 
 
-@unittest.skip("the seven-day button is not wired into the main window yet")
+@unittest.skip("the seven-day page (src/app/forecast_pages) is not connected to its button in the program yet")
 class Forecast(E2ETestCase):
     def start(self, port):
         s = self.session
