@@ -202,9 +202,9 @@ memory() {
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$program/status")
   anon=$(awk '/^RssAnon:/ {print $2}' "/proc/$program/status")
   file=$(awk '/^RssFile:/ {print $2}' "/proc/$program/status")
-  # The biggest file-backed parts (shared libraries, fonts), for the notes.
-  awk '/^[0-9a-f]+-/ {f = $6} /^Rss:/ {r[f] += $2} END {for (k in r) if (k != "" && k !~ /^\[/) print r[k], k}' \
-    "/proc/$program/smaps" | sort -rn | sed -n '1,12p' >"$work/$name.maps"
+  # RSS by mapping (libraries, fonts, heap; anonymous mappings together), for the notes.
+  awk '/^[0-9a-f]+-/ {f = ($6 == "" ? "[anonymous]" : $6)} /^Rss:/ {r[f] += $2} END {for (k in r) print r[k], k}' \
+    "/proc/$program/smaps" >"$work/$name.maps"
   import -display "$DISPLAY" -window root "$work/$name.png" 2>/dev/null || true
   [ -n "${NUBIVEX_BENCH_SHOTS:-}" ] && cp "$work/$name.png" "$NUBIVEX_BENCH_SHOTS/" 2>/dev/null || true
   kill -TERM "$program"
@@ -256,19 +256,30 @@ the first moment the titled window is viewable. Idle memory is read from /proc/P
 window has settled on its page (two screenshots alike) and then ${idle} s of idle time.
 
 The gap to the bare window: $(awk -v a="$nub_rss" -v b="$bare_rss" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB, of which $(awk -v a="$nub_anon" -v b="$bare_anon" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB
-anonymous (heap) and $(awk -v a="$nub_file" -v b="$bare_file" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB file-backed: pages of libraries and fonts the bare window does not load
-(on a desktop most of them are shared with other programs, so they count once for the whole session).
+anonymous (heap) and $(awk -v a="$nub_file" -v b="$bare_file" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB file-backed: pages of libraries and fonts that the bare window does not map at all
+or touches less (on a desktop most of these pages are shared with other programs).
 
-Largest file-backed parts of nubivex's RSS at that moment (KiB, path):
-
-\`\`\`
-$(sed "s|$work/app/||" "$work/nubivex.maps")
-\`\`\`
-
-and of the bare window's:
+Where nubivex's RSS differs most from the bare window's (KiB; one line per mapped file, the heap, and the
+anonymous mappings together):
 
 \`\`\`
-$(cat "$work/bare.maps")
+$(python3 - "$work/nubivex.maps" "$work/bare.maps" "$work/app/" <<'PY'
+import sys
+def load(path):
+    out = {}
+    for line in open(path):
+        kib, name = line.split(" ", 1)
+        out[name.strip().replace(sys.argv[3], "")] = int(kib)
+    return out
+nub, bare = load(sys.argv[1]), load(sys.argv[2])
+diff = sorted(((nub.get(k, 0) - bare.get(k, 0), k) for k in set(nub) | set(bare)), reverse=True)
+print(f"{'more':>6} {'nubivex':>8} {'bare':>6}  mapping")
+for d, k in diff[:16]:
+    print(f"{d:>6} {nub.get(k, 0):>8} {bare.get(k, 0):>6}  {k}")
+only = [k for k in nub if k not in bare]
+print(f"files only nubivex maps: {len(only)}, {sum(nub[k] for k in only)} KiB resident")
+PY
+)
 \`\`\`$(
   [ -s "$work/unsettled" ] && printf '\n\n**Caveat:** the window of %s never settled (still animating, e.g. the loading page: the first\nrefresh had not ended), so its memory was read while it was still busy.' "$(paste -sd, "$work/unsettled")")
 EOF
