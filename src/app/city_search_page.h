@@ -1,0 +1,56 @@
+#pragma once
+// The city code page: the search box with its grey hint, the search on a worker, the result list, and the
+// code box whose text is saved as the city code for the next start.
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/background.h"
+#include "weather/parsers.h"
+#include "weather/service.h"
+
+namespace nubivex {
+
+class MainWindow;
+
+class CitySearchPage : public QObject {
+  Q_OBJECT
+ public:
+  static inline const QString kSearchHintText = QStringLiteral("在此处输入您所在的城市或地区名称");
+
+  // `hosts` is asked at every search: the program reads the service's hosts only when its window is created.
+  CitySearchPage(MainWindow& window, std::function<ServiceHosts()> hosts, QObject* parent = nullptr);
+
+  // The search box shows the grey hint: its text is exactly the hint and its colour the hint colour.
+  bool SearchBoxInHint() const;
+  // Focus event of 编辑框EX1: `gained` non-zero on gain, zero on loss.
+  void OnSearchBoxFocus(int gained);
+  void OnSearchBoxKey(int keyCode);
+  // Search button or Enter: nothing in the hint state; else the loading page and a search on a worker. A search
+  // started while one still runs is ignored.
+  void StartCitySearch();
+  bool SearchRunning() const { return searching_; }
+  // Double-click on a result row: its code goes to the code box.
+  void OnResultDoubleClicked(int row);
+  // 按钮EX7: stores the code box's text as "Code" for the next start; a blank box does nothing.
+  void OnConfirmCode();
+
+ signals:
+  // The result list has been rebuilt and the city code page shown again.
+  void searchShown(int rows);
+
+ private:
+  void ShowSearchResults(const std::vector<CityMatch>& matches);
+  template <typename T>
+  T* Control(const char* name) const;
+
+  MainWindow& window_;
+  std::function<ServiceHosts()> hosts_;
+  bool searching_ = false;
+  BackgroundReceiver receiver_;  // last: detached first, so no late result reaches a half-destroyed object
+};
+
+}  // namespace nubivex

@@ -1,0 +1,317 @@
+// The city code page against the fake weather service: the search box's grey hint, the search and its list,
+// the row double-click and the saved code.
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/city_search_page.h"
+#include "app_fixture.h"
+#include "fake_service/fake_service.h"
+#include "settings/settings.h"
+
+namespace nubivex::testing {
+namespace {
+
+using Rows = std::vector<std::pair<QString, QString>>;
+
+// tests/fixtures/service/search/北京.txt, read by eye: last field - field 4 - field 2, then field 0; 故宫
+// (its last field says 景点) is left out.
+const Rows kBeijingRows = {
+    {QStringLiteral("北京-北京-北京"), QStringLiteral("101010100")},
+    {QStringLiteral("北京-北京-海淀"), QStringLiteral("101010200")},
+    {QStringLiteral("北京-北京-朝阳"), QStringLiteral("101010300")},
+    {QStringLiteral("北京-北京-大兴"), QStringLiteral("101011100")},
+};
+const Rows kGuangzhouRows = {
+    {QStringLiteral("广东-广州-广州"), QStringLiteral("101280101")},
+    {QStringLiteral("广东-广州-番禺"), QStringLiteral("101280102")},
+};
+
+class CitySearchTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_TRUE(service_.Start(0));
+    WriteSettings("[set]\nCode=101010100\n");
+    Start({service_.Address(), service_.Address(), service_.Address()});
+    ASSERT_TRUE(WaitForRefresh());
+    boxes_.clear();
+    page_ = std::make_unique<CitySearchPage>(*window_, [this] { return program_->Hosts(); });
+    Pages()->SetCurrentPage(7);
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    service_.ClearRequests();
+  }
+  void TearDown() override {
+    page_.reset();
+    AppTest::TearDown();
+    service_.Stop();
+  }
+
+  ui::PageControl* Pages() const { return Control<ui::PageControl>("选择夹EX1"); }
+  ui::EditBox* Words() const { return Control<ui::EditBox>("编辑框EX1"); }
+  ui::EditBox* CodeBox() const { return Control<ui::EditBox>("编辑框EX2"); }
+  ui::SuperList* Results() const { return Control<ui::SuperList>("超级列表框EX_城市搜索"); }
+  ui::Button* SearchButton() const { return Control<ui::Button>("超级按钮EX2"); }
+
+  Rows ResultRows() const {
+    Rows rows;
+    for (int r = 0; r < ui::GetItemCount_SuperListboxEx(Results()); ++r) {
+      rows.emplace_back(ui::GetItemTitle_SuperListboxEx(Results(), r, 0), ui::GetItemTitle_SuperListboxEx(Results(), r, 1));
+    }
+    return rows;
+  }
+
+  bool InHint() const {
+    return Words()->Text() == QStringLiteral("在此处输入您所在的城市或地区名称") &&
+           Words()->TextColor() == 0xFFC0C0C0u;
+  }
+
+  // Gives the search box the keyboard focus the way a click does, and types `words` into it.
+  void TypeWords(const QString& words) {
+    Words()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(Words()->hasFocus());
+    Words()->selectAll();
+    QTest::keyClick(Words(), Qt::Key_Backspace);
+    // Chinese arrives from the input method as committed text.
+    QInputMethodEvent commit;
+    commit.setCommitString(words);
+    QApplication::sendEvent(Words(), &commit);
+  }
+
+  // Clicks the search button and waits for the result list; false when no result came in time.
+  bool ClickSearch() {
+    QSignalSpy shown(page_.get(), &CitySearchPage::searchShown);
+    QTest::mouseClick(SearchButton(), Qt::LeftButton);
+    return shown.wait(20000);
+  }
+
+  // The cityname of the last search request, as sent.
+  std::string LastCityname() const {
+    const auto requests = service_.Requests();
+    if (requests.empty()) return "<none>";
+    const std::string& q = requests.back().query;
+    const auto start = q.find("cityname=");
+    const auto end = q.find('&', start);
+    return start == std::string::npos ? "<none>" : q.substr(start + 9, end - start - 9);
+  }
+
+  FakeService service_{NUBIVEX_FIXTURES "/service"};
+  std::unique_ptr<CitySearchPage> page_;
+};
+
+TEST_F(CitySearchTest, SearchListsThePlacesButNotScenicSpots) {
+  ASSERT_TRUE(InHint()) << "the box starts with the grey hint";
+  TypeWords(QStringLiteral("北京"));
+  EXPECT_EQ(Words()->Text(), QStringLiteral("北京"));
+  EXPECT_EQ(Words()->TextColor(), 0xFE000000u);
+
+  QSignalSpy shown(page_.get(), &CitySearchPage::searchShown);
+  QTest::mouseClick(SearchButton(), Qt::LeftButton);
+  EXPECT_EQ(Pages()->CurrentPage(), 0) << "the loading page while the search runs";
+  EXPECT_TRUE(page_->SearchRunning());
+  ASSERT_TRUE(shown.wait(20000));
+  EXPECT_EQ(shown.at(0).at(0).toInt(), 4);
+  EXPECT_FALSE(page_->SearchRunning());
+  EXPECT_EQ(ResultRows(), kBeijingRows);
+  EXPECT_EQ(Pages()->CurrentPage(), 7);
+  EXPECT_TRUE(boxes_.empty()) << "a search never shows a message";
+  ASSERT_EQ(service_.RequestCount(), 1u);
+  EXPECT_EQ(service_.Requests()[0].path, "/search");
+  EXPECT_EQ(LastCityname(), "%E5%8C%97%E4%BA%AC");
+
+  // Enter in the box searches too, and the new rows replace the old ones.
+  TypeWords(QStringLiteral("广州"));
+  QSignalSpy again(page_.get(), &CitySearchPage::searchShown);
+  QTest::keyClick(Words(), Qt::Key_Return);
+  EXPECT_EQ(Pages()->CurrentPage(), 0);
+  ASSERT_TRUE(again.wait(20000));
+  EXPECT_EQ(ResultRows(), kGuangzhouRows);
+  EXPECT_EQ(Pages()->CurrentPage(), 7);
+}
+
+TEST_F(CitySearchTest, WordsAreSentExactlyAsTyped) {
+  // Surrounding spaces stay; a place the service does not know gives an empty list and no message.
+  TypeWords(QStringLiteral(" New York "));
+  ASSERT_TRUE(ClickSearch());
+  EXPECT_EQ(LastCityname(), "%20New%20York%20");
+  EXPECT_TRUE(ResultRows().empty());
+  EXPECT_EQ(Pages()->CurrentPage(), 7);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(CitySearchTest, TheGreyHintNeverSearches) {
+  // Nothing happens with the hint shown: no page change, no request.
+  ASSERT_TRUE(InHint());
+  QTest::mouseClick(SearchButton(), Qt::LeftButton);
+  page_->OnSearchBoxKey(13);
+  EXPECT_EQ(Pages()->CurrentPage(), 7);
+  EXPECT_FALSE(page_->SearchRunning());
+  EXPECT_EQ(service_.RequestCount(), 0u);
+
+  // The hint's own words typed in the normal colour are a search like any other.
+  Words()->SetText(QStringLiteral("在此处输入您所在的城市或地区名称"));
+  Words()->SetTextColor(0xFE000000u);
+  ASSERT_TRUE(ClickSearch());
+  EXPECT_EQ(service_.RequestCount(), 1u);
+  EXPECT_EQ(Pages()->CurrentPage(), 7);
+
+  // Grey colour with other words is no hint either.
+  Words()->SetText(QStringLiteral("北京"));
+  Words()->SetTextColor(0xFFC0C0C0u);
+  ASSERT_TRUE(ClickSearch());
+  EXPECT_EQ(ResultRows(), kBeijingRows);
+}
+
+TEST_F(CitySearchTest, AnEmptiedBoxStillFocusedSearchesForNothing) {
+  TypeWords(QString());
+  ASSERT_TRUE(Words()->hasFocus());
+  ASSERT_EQ(Words()->Text(), QString());
+  ASSERT_TRUE(ClickSearch());
+  ASSERT_EQ(service_.RequestCount(), 1u);
+  EXPECT_EQ(LastCityname(), "");
+  EXPECT_TRUE(ResultRows().empty());
+  EXPECT_EQ(Pages()->CurrentPage(), 7);
+}
+
+// The focus rules of the search box, through real focus changes.
+TEST_F(CitySearchTest, FocusBringsTheHintBackOnlyToABlankBox) {
+  struct Case {
+    const char* typed;  // after the hint was cleared by the focus
+    bool hintBack;      // after the focus left
+  };
+  const Case cases[] = {
+      {"", true},
+      {"   ", true},
+      {"\u3000 \u3000", true},  // full-width spaces count as spaces
+      {"\t", false},            // a tab does not
+      {" 北 ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Words()->SetText(QStringLiteral("在此处输入您所在的城市或地区名称"));
+    Words()->SetTextColor(0xFFC0C0C0u);
+    Words()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(Words()->hasFocus());
+    EXPECT_EQ(Words()->Text(), QString()) << "gaining the focus clears the hint";
+    EXPECT_EQ(Words()->TextColor(), 0xFE000000u);
+    Words()->insert(QString::fromUtf8(c.typed));
+    CodeBox()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(CodeBox()->hasFocus());
+    EXPECT_EQ(InHint(), c.hintBack);
+    if (!c.hintBack) {
+      EXPECT_EQ(Words()->Text(), QString::fromUtf8(c.typed));
+    }
+  }
+
+  // Words that only look like the hint, in the normal colour, are kept on focus; grey non-hint words too.
+  const std::pair<QString, quint32> kept[] = {
+      {QStringLiteral("在此处输入您所在的城市或地区名称"), 0xFE000000u},
+      {QStringLiteral("北京"), 0xFFC0C0C0u},
+  };
+  for (const auto& [text, colour] : kept) {
+    Words()->SetText(text);
+    Words()->SetTextColor(colour);
+    Words()->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(Words()->Text(), text);
+    EXPECT_EQ(Words()->TextColor(), colour);
+    CodeBox()->setFocus(Qt::MouseFocusReason);
+  }
+  // A blank box in a colour other than the normal one is left alone when the focus goes.
+  Words()->setFocus(Qt::MouseFocusReason);
+  Words()->SetText(QStringLiteral("  "));
+  Words()->SetTextColor(0xFF0000FFu);
+  CodeBox()->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(Words()->Text(), QStringLiteral("  "));
+}
+
+TEST_F(CitySearchTest, FailedSearchEmptiesTheListWithoutAMessage) {
+  TypeWords(QStringLiteral("北京"));
+  ASSERT_TRUE(ClickSearch());
+  ASSERT_EQ(ResultRows().size(), 4u);
+  for (const char* mode : {"status:500", "empty", "html", "truncate", "close"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(service_.Misbehave("/search", mode));
+    ASSERT_TRUE(ClickSearch());
+    EXPECT_TRUE(ResultRows().empty());
+    EXPECT_EQ(Pages()->CurrentPage(), 7);
+    EXPECT_TRUE(boxes_.empty());
+    service_.ClearMisbehaviour();
+    ASSERT_TRUE(ClickSearch());
+    ASSERT_EQ(ResultRows(), kBeijingRows);
+  }
+}
+
+TEST_F(CitySearchTest, ASearchWhileOneRunsIsIgnored) {
+  ASSERT_TRUE(service_.Misbehave("/search", "delay:1500"));
+  TypeWords(QStringLiteral("北京"));
+  QSignalSpy shown(page_.get(), &CitySearchPage::searchShown);
+  QTest::mouseClick(SearchButton(), Qt::LeftButton);
+  ASSERT_TRUE(page_->SearchRunning());
+  // The page buttons stay usable meanwhile: back on the city page, Enter and the button are ignored.
+  Pages()->SetCurrentPage(7);
+  TypeWords(QStringLiteral("广州"));
+  QTest::keyClick(Words(), Qt::Key_Return);
+  QTest::mouseClick(SearchButton(), Qt::LeftButton);
+  EXPECT_EQ(Pages()->CurrentPage(), 7) << "an ignored search changes no page";
+  ASSERT_TRUE(shown.wait(20000));
+  EXPECT_EQ(ResultRows(), kBeijingRows);
+  EXPECT_EQ(service_.RequestCount(), 1u);
+
+  service_.ClearMisbehaviour();
+  ASSERT_TRUE(ClickSearch());
+  EXPECT_EQ(ResultRows(), kGuangzhouRows);
+  EXPECT_EQ(service_.RequestCount(), 2u);
+  EXPECT_EQ(shown.count(), 2) << "the ignored searches never produced a result";
+}
+
+TEST_F(CitySearchTest, DoubleClickCopiesTheCodeNotTheName) {
+  TypeWords(QStringLiteral("北京"));
+  ASSERT_TRUE(ClickSearch());
+  Results()->scrollToTop();
+  const QRect cell = Results()->visualRect(Results()->model()->index(1, 0));  // the name column of 海淀
+  ASSERT_TRUE(cell.isValid());
+  QTest::mouseClick(Results()->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(Results()->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101010200"));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(ReadSetting("Code"), "101010100") << "copying is not saving";
+}
+
+TEST_F(CitySearchTest, ConfirmSavesTheCodeAsTypedForTheNextStart) {
+  struct Case {
+    const char* typed;
+    const char* storedLine;  // the line the settings file gets, or nullptr: nothing written
+  };
+  const Case cases[] = {
+      {" 101280101 ", "Code= 101280101 "},  // spaces decide only whether anything is saved
+      {"101280102", "Code=101280102"},
+      {"", nullptr},
+      {"   ", nullptr},
+      {"\u3000 ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    WriteSettings("[set]\nCode=101010100\n");
+    boxes_.clear();
+    CodeBox()->SetText(QString::fromUtf8(c.typed));
+    QTest::mouseClick(Control<ui::Button>("按钮EX7"), Qt::LeftButton);
+    if (c.storedLine == nullptr) {
+      EXPECT_EQ(SettingsText(), "[set]\nCode=101010100\n") << "a blank code is not saved";
+      EXPECT_TRUE(boxes_.empty());
+      continue;
+    }
+    const QStringList lines = QString::fromStdString(SettingsText()).split('\n');
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(c.storedLine))) << SettingsText();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("代码保存完成，重启软件查看效果~"));
+    EXPECT_EQ(boxes_[0].style, 0);
+    EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
+    EXPECT_EQ(State().CityCode, "101010100") << "the running program keeps its city";
+  }
+}
+
+}  // namespace
+}  // namespace nubivex::testing
