@@ -55,7 +55,7 @@ class CitySearch(E2ETestCase):
 
         cells = [n for n in s.subtree(program, "超级列表框EX_城市搜索") if n["role"] == "table cell"]
         s.double_click_node(next(c for c in cells if c["name"] == "广东-广州-广州"))
-        wait_until(lambda: s.control(program, "编辑框EX2")["text"] == "101280101", 5, "the code in the code box")
+        wait_until(lambda: (s.control(program, "编辑框EX2") or {}).get("text") == "101280101", 5, "the code in the code box")
 
         s.click_node(s.control(program, "按钮EX7"))
         box = wait_until(lambda: s.top_levels(program).get("Nubivex"), 10, "the saved message")
