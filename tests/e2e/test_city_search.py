@@ -16,7 +16,7 @@ BEIJING_ROWS = [["北京-北京-北京", "101010100"], ["北京-北京-海淀", 
                 ["北京-北京-大兴", "101011100"]]
 
 
-@unittest.skip("city search (search box hint, search, row double-click, code save) is not wired into the main window yet")
+@unittest.skip("the city code page (src/app/city_search_page) is not connected to the main window yet")
 class CitySearch(E2ETestCase):
     def start(self, exe):
         s = self.session
@@ -55,7 +55,8 @@ class CitySearch(E2ETestCase):
 
         cells = [n for n in s.subtree(program, "超级列表框EX_城市搜索") if n["role"] == "table cell"]
         s.double_click_node(next(c for c in cells if c["name"] == "广东-广州-广州"))
-        wait_until(lambda: (s.control(program, "编辑框EX2") or {}).get("text") == "101280101", 5, "the code in the code box")
+        wait_until(lambda: (s.control(program, "编辑框EX2") or {}).get("text") == "101280101", 5,
+                   "the code in the code box")
 
         s.click_node(s.control(program, "按钮EX7"))
         box = wait_until(lambda: s.top_levels(program).get("Nubivex"), 10, "the saved message")
