@@ -164,6 +164,8 @@ class Session:
         self.service_port = None
         self._started = 0
         self.programs = []
+        self._own_mounts = False
+        self._mounts = []
 
     # ---- environment ----------------------------------------------------------------------------
 
@@ -287,6 +289,21 @@ class Session:
         with open(os.path.join(target, "NubivexConfig.ini"), "w", encoding="utf-8") as f:
             f.write(f"[service]\nDataHost={host}\nWebHost={host}\nSearchHost={host}\n{extra_ini}")
         return exe
+
+    def make_read_only(self, path):
+        """Makes a folder read-only for everyone, root included (a read-only bind mount in a mount namespace
+        of this test's own), as an installed program's folder is. Skips the test where that is not allowed."""
+        if not self._own_mounts:
+            clone_newns = 0x00020000
+            libc = ctypes.CDLL(None, use_errno=True)
+            if libc.unshare(clone_newns) != 0:
+                raise unittest.SkipTest(f"no mount namespace of our own: {os.strerror(ctypes.get_errno())}")
+            self._own_mounts = True
+            # Mounts made here must not reach the rest of the machine.
+            subprocess.run(["mount", "--make-rprivate", "/"], check=True, capture_output=True, timeout=10)
+        subprocess.run(["mount", "--bind", path, path], check=True, capture_output=True, timeout=10)
+        self._mounts.append(path)
+        subprocess.run(["mount", "-o", "remount,bind,ro", path, path], check=True, capture_output=True, timeout=10)
 
     def settings_path(self, folder="app"):
         return os.path.join(self.tmp, folder, "NubivexConfig.ini")
@@ -572,6 +589,9 @@ class Session:
                 if stream:
                     stream.close()
         self._procs.clear()
+        for path in reversed(self._mounts):
+            subprocess.run(["umount", path], capture_output=True, timeout=10)
+        self._mounts.clear()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
