@@ -190,11 +190,12 @@ void AlarmPopup::closeEvent(QCloseEvent* event) {
 }
 
 bool AlarmPopup::event(QEvent* e) {
+  // A deferred delete ends this object inside QWidget::event: look at the type first.
+  const bool geometry = e->type() == QEvent::Move || e->type() == QEvent::Resize;
   const bool handled = QWidget::event(e);
   // The window manager tells the frame size only after the window is shown: place once more by it, so the
   // edge places keep the whole frame on the screen.
-  if (!placedByFrame_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() &&
-      frameGeometry().size() != size()) {
+  if (geometry && !placedByFrame_ && isVisible() && frameGeometry().size() != size()) {
     placedByFrame_ = true;
     Place();
   }
