@@ -478,8 +478,11 @@ class Session:
 
     def tree(self, program):
         """The program's accessibility tree: a list of nodes (see atspi_dump.py), empty when not reachable."""
-        r = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "atspi_dump.py"), str(program.pid)],
-                           env=self.env(), capture_output=True, text=True, timeout=scaled(30))
+        try:
+            r = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "atspi_dump.py"), str(program.pid)],
+                               env=self.env(), capture_output=True, text=True, timeout=scaled(30))
+        except subprocess.TimeoutExpired:
+            return []  # a program that does not answer shows nothing; the caller's deadline decides
         if r.returncode != 0:
             return []
         try:
