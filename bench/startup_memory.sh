@@ -145,6 +145,7 @@ stats() {
                                        printf "%.0f %.0f %.0f\n", m, v[1], v[NR]}'
 }
 
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 echo "== start-up: 1 cold + $runs runs of each program"
 declare -A cold
 for name in bare nubivex; do : >"$work/$name.mapped"; : >"$work/$name.painted"; done
@@ -236,7 +237,8 @@ report=$(cat <<EOF
 ## Start-up and memory
 
 Measured by \`bench/startup_memory.sh$( [ $quick = 1 ] && echo " --quick")\` on $(date -u +%Y-%m-%d): 2 cores, Debian 12, Qt 6.4,
-Xvfb 1280x1024x24, a private D-Bus session, no accessibility bridge; nubivex built \`${build_type:-?}\`$( [ "$sanitized" = ON ] && echo " with sanitizers")
+Xvfb 1280x1024x24, a private D-Bus session, no accessibility bridge, load average $load_before at the start
+(the machine is shared with other builds); nubivex built \`${build_type:-?}\`$( [ "$sanitized" = ON ] && echo " with sanitizers")
 (commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?')), against the fake weather service on 127.0.0.1 with the Beijing
 fixture. The bare window is bench/bare_window/main.cpp (a 777x430 QWidget with one QLabel), built -O3.
 
