@@ -3,6 +3,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "alarms/alarm_popup.h"
 #include "alarms/alert_sound.h"
 #include "app_fixture.h"
+#include "fake_service/fake_service.h"
 #include "ui/widgets.h"
 
 namespace nubivex::testing {
@@ -474,6 +476,119 @@ TEST_F(AlarmsTest, TheAlarmLabelShowsOneBoxPerAlarm) {
   State().Alarms.Clear();
   click();
   EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+}  // namespace nubivex::testing
+
+// ---------------------------------------------------------------- through the program's refresh
+
+namespace nubivex::testing {
+namespace {
+
+// The program hands its alarm pass, alarm label and tray icon to the alarms module once it offers these.
+template <typename P>
+constexpr bool kProgramDelegatesAlarms = requires(P& p) {
+  p.Alarms();
+  p.Tray();
+};
+
+class ProgramAlarmsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    if constexpr (!kProgramDelegatesAlarms<Program>) {
+      GTEST_SKIP() << "the program does not hand its alarms to the alarms module yet";
+    }
+    alarms::SetAlertSoundPlayer([] {});
+    ASSERT_TRUE(service_.Start(0));
+  }
+  void TearDown() override {
+    AppTest::TearDown();
+    alarms::SetAlertSoundPlayer(nullptr);
+    service_.Stop();
+  }
+  void StartWith(const std::string& settings) {
+    WriteSettings(settings);
+    Start({service_.Address(), service_.Address(), service_.Address()});
+    ASSERT_TRUE(WaitForRefresh());
+  }
+  static AlarmPopup* ShownPopup() {
+    AlarmPopup* found = nullptr;
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* p = qobject_cast<AlarmPopup*>(w); p && p->isVisible()) {
+        found = p;
+        ++n;
+      }
+    }
+    EXPECT_LE(n, 1) << "one pop-up at a time";
+    return found;
+  }
+
+  FakeService service_{NUBIVEX_FIXTURES "/service"};
+};
+
+TEST_F(ProgramAlarmsTest, GuangzhouAlarmsPopUpOneAfterAnotherWhenNotificationIsOn) {
+  StartWith("[set]\nCode=101280101\nAutoAla=1\nAlaDin=1\n");
+  struct Expect {
+    const char* title;
+    QColor strip;
+  } const expected[] = {
+      {"广州市气象台发布暴雨黄色预警[III级/较重]", QColor(0xFF, 0xFF, 0x00)},
+      {"广州市气象台发布暴雨橙色预警[II级/严重]", QColor(0xFF, 0x80, 0x00)},  // names yellow, then orange
+      {"广州市气象台发布雷电黄色预警[III级/较重]", QColor(0xFF, 0xFF, 0x00)},
+  };
+  for (const Expect& e : expected) {
+    QPointer<AlarmPopup> p = ShownPopup();
+    ASSERT_FALSE(p.isNull()) << e.title;
+    EXPECT_EQ(p->windowTitle(), Q(e.title));
+    EXPECT_EQ(p->Strip()->Color(), e.strip) << e.title;
+    EXPECT_EQ(p->frameGeometry().topLeft(), QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(10, 10));
+    p->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.isNull() && (ShownPopup() != nullptr || State().NotifiedAlarmCount == 3); }, 10000));
+  }
+  EXPECT_EQ(ShownPopup(), nullptr);
+  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+
+  // The next refresh lists the same alarms: nothing pops up again.
+  program_->StartRefresh(1);
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_EQ(ShownPopup(), nullptr);
+}
+
+TEST_F(ProgramAlarmsTest, NothingPopsUpWithNotificationOff) {
+  StartWith("[set]\nCode=101280101\n");
+  EXPECT_EQ(ShownPopup(), nullptr);
+  EXPECT_EQ(State().NotifiedAlarmCount, 0);
+  EXPECT_TRUE(State().NotifiedAlarmDetails.empty());
+}
+
+TEST_F(ProgramAlarmsTest, TheAlarmLabelShowsTheRefreshedAlarms) {
+  StartWith("[set]\nCode=101280101\n");
+  QTest::mouseClick(Control<ui::Label>("标签EX_气象预警"), Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_EQ(boxes_[0].title, Q("【黄色】暴雨"));
+  EXPECT_EQ(boxes_[1].title, Q("【橙色】暴雨"));
+  EXPECT_EQ(boxes_[2].title, Q("【黄色】雷电"));
+  EXPECT_TRUE(boxes_[1].text.startsWith(Q("广州市气象台12日13时将暴雨黄色预警信号升级为橙色")));
+}
+
+TEST_F(ProgramAlarmsTest, QuittingFromTheTrayRunsTheExitRoutine) {
+  StartWith("[set]\nCode=101280101\nAlaR=2\n");
+  ASSERT_NE(program_->TrayIcon(), nullptr);
+  answer_ = 6;
+  emit program_->TrayIcon()->activated(QSystemTrayIcon::Context);
+  EXPECT_EQ(quits_, 0);
+  answer_ = 5;
+  emit program_->TrayIcon()->activated(QSystemTrayIcon::Context);
+  EXPECT_EQ(quits_, 1);
+  EXPECT_EQ(program_->TrayIcon(), nullptr);
+  std::string alaR;
+  for (const auto& [key, value] : SectionLines("set")) {
+    if (key == "AlaR") alaR = value;
+  }
+  EXPECT_EQ(alaR, "0");
 }
 
 }  // namespace
