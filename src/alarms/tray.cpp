@@ -66,7 +66,9 @@ TrayIcon::~TrayIcon() {
 void TrayIcon::Set(const QIcon& icon, const QString& tooltip, int chosen) {
   if (icon_ == nullptr) {
     icon_ = new QSystemTrayIcon(this);
-    connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::Activated);
+    // Queued: the answer may remove the icon (quitting), and on an XEmbed tray that deletes the very widget
+    // whose mouse event reports the activation. From the event loop nothing of the icon is on the stack.
+    connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::Activated, Qt::QueuedConnection);
   }
   chosen_ = chosen;
   icon_->setIcon(icon);

@@ -45,7 +45,7 @@ class TrayIcon : public QObject {
   // Which weather picture the icon shows (1..7), 0 for the program icon or none.
   int ChosenPicture() const { return chosen_; }
 
-  // A tray event as Qt reports it.
+  // A tray event as Qt reports it; the icon's activated() signal arrives here through the event loop.
   void Activated(QSystemTrayIcon::ActivationReason reason);
 
   // Test seam: decide the StatusNotifier question instead of asking the session bus.

@@ -486,6 +486,12 @@ TEST_F(AlarmsTest, TheAlarmLabelShowsOneBoxPerAlarm) {
 namespace nubivex::testing {
 namespace {
 
+// The icon's activated() signal as the tray sends it, and the queued handling it starts.
+void Activate(QSystemTrayIcon* icon, QSystemTrayIcon::ActivationReason reason) {
+  emit icon->activated(reason);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 // The program hands its alarm pass, alarm label and tray icon to the alarms module once it offers these.
 template <typename P>
 constexpr bool kProgramDelegatesAlarms = requires(P& p) {
@@ -578,10 +584,10 @@ TEST_F(ProgramAlarmsTest, QuittingFromTheTrayRunsTheExitRoutine) {
   StartWith("[set]\nCode=101280101\nAlaR=2\n");
   ASSERT_NE(program_->TrayIcon(), nullptr);
   answer_ = 6;
-  emit program_->TrayIcon()->activated(QSystemTrayIcon::Context);
+  Activate(program_->TrayIcon(), QSystemTrayIcon::Context);
   EXPECT_EQ(quits_, 0);
   answer_ = 5;
-  emit program_->TrayIcon()->activated(QSystemTrayIcon::Context);
+  Activate(program_->TrayIcon(), QSystemTrayIcon::Context);
   EXPECT_EQ(quits_, 1);
   EXPECT_EQ(program_->TrayIcon(), nullptr);
   std::string alaR;

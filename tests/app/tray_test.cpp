@@ -16,6 +16,12 @@ using alarms::TrayIcon;
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
+// The icon's activated() signal as the tray sends it, and the queued handling it starts.
+void Activate(QSystemTrayIcon* icon, QSystemTrayIcon::ActivationReason reason) {
+  emit icon->activated(reason);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 // Icons made apart are different objects: compare what they draw.
 bool SameIcon(const QIcon& a, const QIcon& b) {
   for (int size : {16, 32}) {
@@ -162,11 +168,11 @@ TEST_F(TrayTest, ADoubleClickShowsAndHidesTheWindowAndKeepsTheIcon) {
   auto* skin = window_->findChild<ui::SkinComponent*>(Q("窗口EX1"));
   ASSERT_NE(skin, nullptr);
 
-  emit tray_->Icon()->activated(QSystemTrayIcon::DoubleClick);
+  Activate(tray_->Icon(), QSystemTrayIcon::DoubleClick);
   EXPECT_FALSE(window_->isVisible());
   EXPECT_FALSE(skin->SkinShown());
   EXPECT_TRUE(tray_->Exists());
-  emit tray_->Icon()->activated(QSystemTrayIcon::DoubleClick);
+  Activate(tray_->Icon(), QSystemTrayIcon::DoubleClick);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(skin->SkinShown());
   EXPECT_TRUE(boxes_.empty());
@@ -178,15 +184,15 @@ TEST_F(TrayTest, ASingleClickTogglesOnlyWhereTheHostSendsNoDoubleClicks) {
   window_->show();
 
   tray_->SetStatusNotifierHost(false);  // an XEmbed tray: a double click begins with a single one
-  emit tray_->Icon()->activated(QSystemTrayIcon::Trigger);
+  Activate(tray_->Icon(), QSystemTrayIcon::Trigger);
   EXPECT_TRUE(window_->isVisible());
-  emit tray_->Icon()->activated(QSystemTrayIcon::MiddleClick);
+  Activate(tray_->Icon(), QSystemTrayIcon::MiddleClick);
   EXPECT_TRUE(window_->isVisible());
 
   tray_->SetStatusNotifierHost(true);
-  emit tray_->Icon()->activated(QSystemTrayIcon::Trigger);
+  Activate(tray_->Icon(), QSystemTrayIcon::Trigger);
   EXPECT_FALSE(window_->isVisible());
-  emit tray_->Icon()->activated(QSystemTrayIcon::Trigger);
+  Activate(tray_->Icon(), QSystemTrayIcon::Trigger);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(boxes_.empty());
 }
@@ -203,13 +209,30 @@ TEST_F(TrayTest, ARightClickAsksAndOnlyYesQuits) {
     exits_ = 0;
     answer_ = c.answer;
     tray_->ShowStartup();
-    emit tray_->Icon()->activated(QSystemTrayIcon::Context);
+    Activate(tray_->Icon(), QSystemTrayIcon::Context);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, Q("是否退出 Nubivex ?"));
     EXPECT_EQ(boxes_[0].style, 36);
     EXPECT_EQ(boxes_[0].title, Q("Nubivex"));
     EXPECT_EQ(exits_, c.exits) << c.answer;
   }
+}
+
+TEST_F(TrayTest, ClicksAreAnsweredFromTheEventLoopNotInsideTheIconsOwnEvent) {
+  // On an XEmbed tray the activation comes from inside the icon widget's mouse handler; quitting removes
+  // that widget, so nothing may be answered before the handler has returned.
+  OpenWindow();
+  tray_->ShowStartup();
+  window_->show();
+  answer_ = 5;
+  emit tray_->Icon()->activated(QSystemTrayIcon::Context);
+  EXPECT_TRUE(boxes_.empty());
+  emit tray_->Icon()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window_->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(exits_, 1);
+  EXPECT_FALSE(window_->isVisible());
 }
 
 TEST_F(TrayTest, QuittingFromTheIconMayRemoveTheIconInsideItsOwnEvent) {
@@ -221,7 +244,7 @@ TEST_F(TrayTest, QuittingFromTheIconMayRemoveTheIconInsideItsOwnEvent) {
   tray_->ShowStartup();
   QPointer<QSystemTrayIcon> icon = tray_->Icon();
   answer_ = 5;
-  emit icon->activated(QSystemTrayIcon::Context);
+  Activate(icon, QSystemTrayIcon::Context);
   EXPECT_EQ(exits_, 1);
   EXPECT_FALSE(tray_->Exists());
   ASSERT_TRUE(QTest::qWaitFor([&] { return icon.isNull(); }, 10000));
