@@ -37,7 +37,12 @@ class CitySearchTest : public AppTest {
     Start({service_.Address(), service_.Address(), service_.Address()});
     ASSERT_TRUE(WaitForRefresh());
     boxes_.clear();
-    page_ = std::make_unique<CitySearchPage>(*window_, [this] { return program_->Hosts(); });
+    // The program's own city page when it makes one, else one made here the same way.
+    page_ = program_->findChild<CitySearchPage*>();
+    if (page_ == nullptr) {
+      ownPage_ = std::make_unique<CitySearchPage>(*window_, [this] { return program_->Hosts(); });
+      page_ = ownPage_.get();
+    }
     Pages()->SetCurrentPage(7);
     window_->show();
     window_->activateWindow();
@@ -45,7 +50,7 @@ class CitySearchTest : public AppTest {
     service_.ClearRequests();
   }
   void TearDown() override {
-    page_.reset();
+    ownPage_.reset();
     AppTest::TearDown();
     service_.Stop();
   }
@@ -83,7 +88,7 @@ class CitySearchTest : public AppTest {
 
   // Clicks the search button and waits for the result list; false when no result came in time.
   bool ClickSearch() {
-    QSignalSpy shown(page_.get(), &CitySearchPage::searchShown);
+    QSignalSpy shown(page_, &CitySearchPage::searchShown);
     QTest::mouseClick(SearchButton(), Qt::LeftButton);
     return shown.wait(20000);
   }
@@ -99,7 +104,8 @@ class CitySearchTest : public AppTest {
   }
 
   FakeService service_{NUBIVEX_FIXTURES "/service"};
-  std::unique_ptr<CitySearchPage> page_;
+  CitySearchPage* page_ = nullptr;
+  std::unique_ptr<CitySearchPage> ownPage_;
 };
 
 TEST_F(CitySearchTest, SearchListsThePlacesButNotScenicSpots) {
@@ -108,7 +114,7 @@ TEST_F(CitySearchTest, SearchListsThePlacesButNotScenicSpots) {
   EXPECT_EQ(Words()->Text(), QStringLiteral("北京"));
   EXPECT_EQ(Words()->TextColor(), 0xFE000000u);
 
-  QSignalSpy shown(page_.get(), &CitySearchPage::searchShown);
+  QSignalSpy shown(page_, &CitySearchPage::searchShown);
   QTest::mouseClick(SearchButton(), Qt::LeftButton);
   EXPECT_EQ(Pages()->CurrentPage(), 0) << "the loading page while the search runs";
   EXPECT_TRUE(page_->SearchRunning());
@@ -124,7 +130,7 @@ TEST_F(CitySearchTest, SearchListsThePlacesButNotScenicSpots) {
 
   // Enter in the box searches too, and the new rows replace the old ones.
   TypeWords(QStringLiteral("广州"));
-  QSignalSpy again(page_.get(), &CitySearchPage::searchShown);
+  QSignalSpy again(page_, &CitySearchPage::searchShown);
   QTest::keyClick(Words(), Qt::Key_Return);
   EXPECT_EQ(Pages()->CurrentPage(), 0);
   ASSERT_TRUE(again.wait(20000));
@@ -247,7 +253,7 @@ TEST_F(CitySearchTest, FailedSearchEmptiesTheListWithoutAMessage) {
 TEST_F(CitySearchTest, ASearchWhileOneRunsIsIgnored) {
   ASSERT_TRUE(service_.Misbehave("/search", "delay:1500"));
   TypeWords(QStringLiteral("北京"));
-  QSignalSpy shown(page_.get(), &CitySearchPage::searchShown);
+  QSignalSpy shown(page_, &CitySearchPage::searchShown);
   QTest::mouseClick(SearchButton(), Qt::LeftButton);
   ASSERT_TRUE(page_->SearchRunning());
   // The page buttons stay usable meanwhile: back on the city page, Enter and the button are ignored.

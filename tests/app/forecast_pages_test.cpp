@@ -46,25 +46,38 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// A city whose pages hold six days only, served beside the recorded ones.
+constexpr const char* kSixDayCity = "101999999";
+
 class ForecastPagesTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    ASSERT_TRUE(service_.Start(0));
-    hosts_ = HostsOf(service_);
+    // The recorded responses, plus the six-day pages, in a folder of the test's own.
+    ASSERT_TRUE(root_.isValid());
+    const std::filesystem::path root = root_.path().toStdString();
+    std::filesystem::copy(NUBIVEX_FIXTURES "/service", root, std::filesystem::copy_options::recursive);
+    WriteFile(root / "web/weather" / (std::string(kSixDayCity) + ".shtml"), SevenDayPage(6));
+    WriteFile(root / "web/weather15d" / (std::string(kSixDayCity) + ".shtml"), FifteenDayPage(6));
+    service_ = std::make_unique<FakeService>(root);
+    ASSERT_TRUE(service_->Start(0));
+
     WriteSettings("[set]\nCode=101010100\n");
-    Start(hosts_);
+    Start({service_->Address(), service_->Address(), service_->Address()});
     ASSERT_TRUE(WaitForRefresh());
     boxes_.clear();
-    pages_ = std::make_unique<ForecastPages>(*window_, [this] { return hosts_; });
+    // The program's own forecast pages when it makes them, else a set made here the same way.
+    pages_ = program_->findChild<ForecastPages*>();
+    if (pages_ == nullptr) {
+      ownPages_ = std::make_unique<ForecastPages>(*window_, [this] { return program_->Hosts(); });
+      pages_ = ownPages_.get();
+    }
   }
   void TearDown() override {
-    pages_.reset();
+    ownPages_.reset();
     AppTest::TearDown();
-    service_.Stop();
+    if (service_) service_->Stop();
   }
-
-  static ServiceHosts HostsOf(const FakeService& s) { return {s.Address(), s.Address(), s.Address()}; }
 
   struct Page {
     const char* button;
@@ -77,7 +90,7 @@ class ForecastPagesTest : public AppTest {
 
   // Presses the page's button and waits until its result is shown; false when nothing came in time.
   bool Press(const Page& p) {
-    QSignalSpy shown(pages_.get(), &ForecastPages::forecastShown);
+    QSignalSpy shown(pages_, &ForecastPages::forecastShown);
     Control<ui::Button>(p.button)->click();
     return shown.wait(20000);
   }
@@ -94,20 +107,21 @@ class ForecastPagesTest : public AppTest {
   }
   std::size_t RequestsFor(const std::string& path) const {
     std::size_t n = 0;
-    for (const RecordedRequest& r : service_.Requests()) n += r.path == path ? 1 : 0;
+    for (const RecordedRequest& r : service_->Requests()) n += r.path == path ? 1 : 0;
     return n;
   }
 
-  FakeService service_{NUBIVEX_FIXTURES "/service"};
-  ServiceHosts hosts_;
-  std::unique_ptr<ForecastPages> pages_;
+  QTemporaryDir root_;
+  std::unique_ptr<FakeService> service_;
+  ForecastPages* pages_ = nullptr;
+  std::unique_ptr<ForecastPages> ownPages_;
 };
 
 TEST_F(ForecastPagesTest, SevenDayPageListsEveryDayOfBeijing) {
   Control<ui::Button>(kSevenDay.button)->click();
   EXPECT_EQ(CurrentPage(), 0) << "the loading page while the download runs";
   EXPECT_TRUE(pages_->SevenDayRunning());
-  QSignalSpy shown(pages_.get(), &ForecastPages::forecastShown);
+  QSignalSpy shown(pages_, &ForecastPages::forecastShown);
   ASSERT_TRUE(shown.wait(20000));
   EXPECT_EQ(shown.at(0).at(0).toInt(), 2);
   EXPECT_TRUE(shown.at(0).at(1).toBool());
@@ -168,18 +182,9 @@ TEST_F(ForecastPagesTest, FifteenDayPageListsDaysEightToFifteen) {
 // Every way a fetch can fail: the box "获取数据失败" with the error icon and the default title, then the main
 // page; the rows of the last good fetch stay, the table holds what this fetch found.
 TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
-  // A service whose pages hold six days only.
-  QTemporaryDir sixDays;
-  ASSERT_TRUE(sixDays.isValid());
-  const std::filesystem::path root = sixDays.path().toStdString();
-  WriteFile(root / "web/weather/101010100.shtml", SevenDayPage(6));
-  WriteFile(root / "web/weather15d/101010100.shtml", FifteenDayPage(6));
-  FakeService shortService(root);
-  ASSERT_TRUE(shortService.Start(0));
-
   struct Failure {
     const char* what;
-    const char* mode;  // misbehaviour of the normal service, or nullptr: the six-day service
+    const char* mode;  // misbehaviour of the service, or nullptr: the six-day city
     std::size_t daysKept;
   };
   const Failure failures[] = {
@@ -191,7 +196,7 @@ TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
   };
   for (const Page& p : {kSevenDay, kFifteenDay}) {
     const bool seven = p.page == 2;
-    hosts_ = HostsOf(service_);
+    State().CityCode = "101010100";
     ASSERT_TRUE(Press(p));
     ASSERT_EQ(CurrentPage(), p.page);
     const int goodRows = Rows(p.list);
@@ -199,14 +204,12 @@ TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
     for (const Failure& f : failures) {
       SCOPED_TRACE(std::string(p.list) + ": " + f.what);
       boxes_.clear();
-      service_.ClearMisbehaviour();
+      service_->ClearMisbehaviour();
+      State().CityCode = f.mode ? "101010100" : kSixDayCity;
       if (f.mode) {
-        ASSERT_TRUE(service_.Misbehave(seven ? "/weather/*" : "/weather15d/*", f.mode));
-        hosts_ = HostsOf(service_);
-      } else {
-        hosts_ = HostsOf(shortService);
+        ASSERT_TRUE(service_->Misbehave(seven ? "/weather/*" : "/weather15d/*", f.mode));
       }
-      QSignalSpy shown(pages_.get(), &ForecastPages::forecastShown);
+      QSignalSpy shown(pages_, &ForecastPages::forecastShown);
       Control<ui::Button>(p.button)->click();
       EXPECT_EQ(CurrentPage(), 0);
       ASSERT_TRUE(shown.wait(20000));
@@ -225,13 +228,11 @@ TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
       }
     }
   }
-  service_.ClearMisbehaviour();
-  shortService.Stop();
 }
 
 TEST_F(ForecastPagesTest, APressWhileItsDownloadRunsIsIgnored) {
-  ASSERT_TRUE(service_.Misbehave("/weather/*", "delay:1500"));
-  QSignalSpy shown(pages_.get(), &ForecastPages::forecastShown);
+  ASSERT_TRUE(service_->Misbehave("/weather/*", "delay:1500"));
+  QSignalSpy shown(pages_, &ForecastPages::forecastShown);
   auto* button = Control<ui::Button>(kSevenDay.button);
   button->click();
   // The page buttons stay usable while the loading page shows: the main page comes back and is pressed again.
@@ -253,7 +254,7 @@ TEST_F(ForecastPagesTest, APressWhileItsDownloadRunsIsIgnored) {
   EXPECT_EQ(CurrentPage(), shown.at(1).at(0).toInt());
 
   // Once it has ended the button works again, and downloads again.
-  service_.ClearMisbehaviour();
+  service_->ClearMisbehaviour();
   ASSERT_TRUE(Press(kSevenDay));
   EXPECT_EQ(RequestsFor(kSevenDay.path), 2u) << "nothing of the earlier download is reused";
   EXPECT_EQ(shown.count(), 3) << "the ignored press never produced a result";
