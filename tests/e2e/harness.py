@@ -607,10 +607,29 @@ def refresh_done(session, program):
     return bool(STATUS_AFTER_REFRESH.match(text))
 
 
+def program_has(marker):
+    """Whether the program under test contains `marker` (bytes), e.g. a Qt class name: a static library's
+    part is in the binary only when the program uses it."""
+    try:
+        with open(os.environ.get("NUBIVEX_BIN", ""), "rb") as f:
+            return marker in f.read()
+    except OSError:
+        return False
+
+
 class E2ETestCase(unittest.TestCase):
-    """Gives each test a fresh `self.session` with the desktop running; tears it all down afterwards."""
+    """Gives each test a fresh `self.session` with the desktop running; tears it all down afterwards.
+
+    A test class of a part that may not be in the program yet names it in REQUIRES, a list of
+    (marker in the binary, what is missing): the tests skip, saying so, until the program uses that part.
+    """
+
+    REQUIRES = ()
 
     def setUp(self):
+        for marker, missing in self.REQUIRES:
+            if not program_has(marker):
+                self.skipTest(f"{missing} (no {marker.decode()} in {os.environ.get('NUBIVEX_BIN')})")
         self.session = Session(self.id().split(".")[-1])
         try:
             self.session.start_desktop()

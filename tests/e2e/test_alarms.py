@@ -4,7 +4,6 @@ import os
 import re
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -17,8 +16,10 @@ DETAIL = ("北京市气象台12日09时35分发布大风蓝色预警信号：预
 POPUP_SIZE = (332, 358)
 
 
-@unittest.skip("the alarm pop-ups and details boxes (src/alarms) are not wired into the program yet")
 class Alarms(E2ETestCase):
+    REQUIRES = [(b"nubivex::alarms::AlarmNotifier",
+                 "the alarm pop-ups and details boxes are not in the program yet")]
+
     def start(self, extra_ini):
         s = self.session
         program = s.start_program(s.install_program(s.start_service(), extra_ini=extra_ini))

@@ -16,6 +16,8 @@ BEIJING_ROWS = [["北京-北京-北京", "101010100"], ["北京-北京-海淀", 
                 ["北京-北京-大兴", "101011100"]]
 
 
+# Enable once the program shows this page: its class is in every build (the library's moc code pulls it in),
+# so no marker in the binary can tell.
 @unittest.skip("the city code page (src/app/city_search_page) is not connected to the main window yet")
 class CitySearch(E2ETestCase):
     def start(self, exe):

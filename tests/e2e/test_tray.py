@@ -2,7 +2,6 @@
 """The tray icon in a real notification area (trayer): a double click shows and hides, a right click asks to quit."""
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -43,10 +42,12 @@ class Tray(E2ETestCase):
         wait_until(lambda: s.windows() == [window], 10, "the window to show again")
         self.assertTrue(program.running(), program.log())
 
-    @unittest.skip("quitting from the tray icon crashes (SIGSEGV): ExitProgram removes the QSystemTrayIcon "
-                   "inside its own activated() handler, and hide() deletes the tray widget whose mouse event "
-                   "is still being handled (src/app/program.cpp, OnTrayActivated)")
     def test_yes_in_the_tray_question_quits(self):
+        # The program's first tray icon crashed here (SIGSEGV): quitting removed the QSystemTrayIcon inside its
+        # own activated() handler, deleting the widget whose mouse event was still being handled. The alarms
+        # module's TrayIcon answers clicks from the event loop instead.
+        if not harness.program_has(b"nubivex::alarms::TrayIcon"):
+            self.skipTest("the program does not use the alarms module's tray icon yet, and its own crashes here")
         s = self.session
         program, _window = self.start()
         icon = wait_until(s.tray_icons, 10, "the icon in the notification area")[0]
