@@ -6,7 +6,6 @@ import os
 import re
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -18,12 +17,6 @@ GUANGZHOU_TITLES = [
     "广州市气象台发布雷电黄色预警[III级/较重]",
 ]
 POPUP_SIZE = (332, 358)
-
-
-def program_uses_alarm_popups():
-    """Whether the built program links the alarm pop-ups (their class name is in the binary)."""
-    with open(os.environ.get("NUBIVEX_BIN", ""), "rb") as f:
-        return b"nubivex::alarms::AlarmNotifier" in f.read()
 
 
 class _ClientMessage(ctypes.Structure):
@@ -66,6 +59,8 @@ def request_close(display_name, window):
 
 
 class AlarmPopup(E2ETestCase):
+    REQUIRES = ((b"nubivex::alarms::AlarmNotifier", "the program does not show alarm pop-ups yet"),)
+
     def geometry(self, window):
         r = subprocess.run(["xwininfo", "-id", str(window)], env=self.session.env(), capture_output=True, text=True,
                            timeout=10)
@@ -77,8 +72,6 @@ class AlarmPopup(E2ETestCase):
         return {title: self.session.windows(title=title, pid=program.pid) for title in GUANGZHOU_TITLES}
 
     def test_guangzhou_alarms_pop_up_one_after_another(self):
-        if not program_uses_alarm_popups():
-            self.skipTest("the program does not show alarm pop-ups yet")
         s = self.session
         port = s.start_service()
         program = s.start_program(s.install_program(port, extra_ini="[set]\nCode=101280101\nAutoAla=1\n"))

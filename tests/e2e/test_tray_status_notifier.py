@@ -59,13 +59,9 @@ def run_watcher(record):
     GLib.MainLoop().run()
 
 
-def program_uses_alarms_tray():
-    """Whether the built program links the tray icon of the alarms module (its class name is in the binary)."""
-    with open(os.environ.get("NUBIVEX_BIN", ""), "rb") as f:
-        return b"nubivex::alarms::TrayIcon" in f.read()
-
-
 class TrayStatusNotifier(E2ETestCase):
+    REQUIRES = ((b"nubivex::alarms::TrayIcon", "the program does not use the alarms module's tray icon yet"),)
+
     def registered_items(self, record):
         if not os.path.exists(record):
             return []
@@ -79,8 +75,6 @@ class TrayStatusNotifier(E2ETestCase):
                        env=s.env(), check=True, capture_output=True, timeout=10)
 
     def test_a_single_click_shows_and_hides_the_window(self):
-        if not program_uses_alarms_tray():
-            self.skipTest("the program does not use the tray icon of the alarms module yet")
         s = self.session
         record = os.path.join(s.tmp, "watcher-items.txt")
         s.start_other_client([harness.SYSTEM_PYTHON, os.path.abspath(__file__), "--watcher", record])
