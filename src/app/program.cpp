@@ -28,10 +28,6 @@ std::string S(const QString& s) { return s.toStdString(); }
 // The project's release page, opened from the about page.
 const char* const kReleasePage = "https://github.com/tolmar/Nubivex/releases";
 
-const char* const kStartupTooltip = "Nubivex - 双击显示隐藏主界面";
-const char* const kPlainTooltip = "Nubivex - 双击显隐，右击退出";
-const char* const kTemperatureTooltipTail = ")\r\nNubivex - 双击显示，右击退出";
-
 // Minutes to seconds in floating point, truncated; clamped so a huge value cannot overflow the counter.
 std::int32_t IntervalSeconds(const std::string& minutesText) {
   const double seconds = std::trunc(static_cast<double>(TextToInt(minutesText)) * 60.0);
@@ -90,10 +86,16 @@ Program::Program(MainWindow& window, ProgramOptions options) : window_(window), 
   }
   timer_->setInterval(1000);
   connect(timer_, &QTimer::timeout, this, &Program::RefreshTimerTick);
+  tray_ = std::make_unique<alarms::TrayIcon>(window_, [this] { ExitProgram(); });
+  // Also answers clicks on the alarm label 标签EX_气象预警.
+  alarms_ = std::make_unique<alarms::AlarmNotifier>(window_);
   ConnectPreferenceControls();
 }
 
-Program::~Program() { RemoveTrayIcon(); }
+Program::~Program() {
+  alarms_.reset();
+  tray_->Remove();
+}
 
 void Program::MainWindowCreated() {
   WeatherState& st = State();
@@ -117,10 +119,7 @@ void Program::MainWindowCreated() {
   if (SettingIsOn("Notray")) {
     Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标")->SetChecked(true);
   } else {
-    CreateTrayIcon();
-    tray_->setIcon(ui::ProgramIcon());
-    tray_->setToolTip(QString::fromUtf8(kStartupTooltip));
-    tray_->show();
+    tray_->ShowStartup();
   }
 
   if (AutostartEntryExists()) Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行")->SetChecked(true);
@@ -233,59 +232,9 @@ void Program::ShowRefresh(int isTimerRefresh, const CurrentReport& report) {
   emit refreshFinished(isTimerRefresh);
 }
 
-void Program::CreateTrayIcon() {
-  if (tray_ != nullptr) return;
-  tray_ = new QSystemTrayIcon(this);
-  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-    OnTrayActivated(static_cast<int>(r));
-  });
-}
+void Program::UpdateTrayIcon() { tray_->Update(); }
 
-void Program::RemoveTrayIcon() {
-  if (tray_ == nullptr) return;
-  tray_->hide();
-  tray_->deleteLater();
-  tray_ = nullptr;
-}
-
-void Program::UpdateTrayIcon() {
-  // The icon follows the picture the main page shows, recognised by its bytes.
-  int chosen = 0;
-  const QByteArray shown = Control<ui::PictureBox>("图片框_天气状态标识")->Picture();
-  for (int k = 1; k <= 7; ++k) {
-    if (shown == ui::WeatherPictureBytes(k)) chosen = k;
-  }
-  if (Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标")->Checked()) {
-    RemoveTrayIcon();
-    return;
-  }
-  if (Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度")->Checked()) {
-    if (chosen == 0) {
-      RemoveTrayIcon();
-      return;
-    }
-    const QString tip = Control<ui::Label>("标签EX_天气状态")->Caption() + QStringLiteral(" - ") +
-                        Control<ui::Label>("标签EX_天气温度")->Caption() + QStringLiteral(" (") +
-                        Q(State().Conditions.ObservationTime) + QString::fromUtf8(kTemperatureTooltipTail);
-    CreateTrayIcon();
-    tray_->setIcon(ui::TrayIcon(chosen));
-    tray_->setToolTip(tip);
-    tray_->show();
-    return;
-  }
-  CreateTrayIcon();
-  tray_->setIcon(ui::ProgramIcon());
-  tray_->setToolTip(QString::fromUtf8(kPlainTooltip));
-  tray_->show();
-}
-
-void Program::AlarmPass() {
-  // The pop-up windows arrive with the alarm notifications; the pass records what it has seen.
-  WeatherState& st = State();
-  const auto n = static_cast<std::int32_t>(st.Alarms.size());
-  if (st.NotifiedAlarmCount >= n) return;
-  st.NotifiedAlarmCount = n;
-}
+void Program::AlarmPass() { alarms_->AlarmPass(); }
 
 void Program::HideToTray() {
   UpdateTrayIcon();
@@ -293,19 +242,9 @@ void Program::HideToTray() {
 }
 
 void Program::ExitProgram() {
-  RemoveTrayIcon();
+  tray_->Remove();
   WriteSetting("AlaR", "0");
   options_.quit();
-}
-
-void Program::OnTrayActivated(int reason) {
-  if (reason == QSystemTrayIcon::DoubleClick) {
-    window_.setVisible(!window_.isVisible());
-  } else if (reason == QSystemTrayIcon::Context) {
-    if (ui::MessageBox(QStringLiteral("是否退出 Nubivex ?"), 36, QStringLiteral("Nubivex"), nullptr) == 5) {
-      ExitProgram();
-    }
-  }
 }
 
 void Program::OnCloseButton() {
@@ -356,7 +295,7 @@ void Program::ConnectPreferenceControls() {
     const std::string key = s.key;
     connect(Control<ui::SlideSwitch>(s.control), &ui::SlideSwitch::changed, this, [this, key](int state) {
       WriteSetting(key, state == 1 ? "1" : "0");
-      if (key == "Notray" && state == 1) RemoveTrayIcon();
+      if (key == "Notray" && state == 1) tray_->Remove();
     });
   }
   for (const RadioValue& r : kExitOptions) {

@@ -6,9 +6,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "alarms/alarm_notifier.h"
+#include "alarms/tray.h"
 #include "app/background.h"
 #include "weather/fetchers.h"
 #include "weather/service.h"
@@ -53,7 +56,9 @@ class Program : public QObject {
   void HideToTray();
   void ExitProgram();
 
-  QSystemTrayIcon* TrayIcon() const { return tray_; }
+  QSystemTrayIcon* TrayIcon() const { return tray_->Icon(); }
+  alarms::TrayIcon& Tray() const { return *tray_; }
+  alarms::AlarmNotifier& Alarms() const { return *alarms_; }
   const ServiceHosts& Hosts() const { return hosts_; }
 
  signals:
@@ -63,17 +68,15 @@ class Program : public QObject {
   template <typename T>
   T* Control(const char* name) const;
   void ConnectPreferenceControls();
-  void CreateTrayIcon();
-  void RemoveTrayIcon();
   void OnCloseButton();
-  void OnTrayActivated(int reason);
   void OnAutostartChanged(int state);
   void OnSaveInterval();
 
   MainWindow& window_;
   ProgramOptions options_;
   ServiceHosts hosts_;
-  QSystemTrayIcon* tray_ = nullptr;
+  std::unique_ptr<alarms::TrayIcon> tray_;
+  std::unique_ptr<alarms::AlarmNotifier> alarms_;
   QTimer* timer_ = nullptr;
   bool refreshing_ = false;
   BackgroundReceiver receiver_;
