@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/city_search_page.h"
+#include "app/forecast_pages.h"
 #include "app/main_window.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -90,6 +92,9 @@ Program::Program(MainWindow& window, ProgramOptions options) : window_(window), 
   // Also answers clicks on the alarm label 标签EX_气象预警.
   alarms_ = std::make_unique<alarms::AlarmNotifier>(window_);
   ConnectPreferenceControls();
+  // The forecast pages and the city code page ask for the hosts at each press: they are read at start-up.
+  new ForecastPages(window_, [this] { return hosts_; }, this);
+  new CitySearchPage(window_, [this] { return hosts_; }, this);
 }
 
 Program::~Program() {

@@ -18,7 +18,6 @@ BEIJING_ROWS = [["北京-北京-北京", "101010100"], ["北京-北京-海淀", 
 
 # Enable once the program shows this page: its class is in every build (the library's moc code pulls it in),
 # so no marker in the binary can tell.
-@unittest.skip("the city code page (src/app/city_search_page) is not connected to the main window yet")
 class CitySearch(E2ETestCase):
     def start(self, exe):
         s = self.session
@@ -66,7 +65,9 @@ class CitySearch(E2ETestCase):
         self.assertEqual(read_ini(s.settings_path())["set"].get("Code"), "101280101")
         s.click_node(next(n for n in box if n["role"] == "push button"))
         wait_until(lambda: "Nubivex" not in s.top_levels(program), 10, "the message to close")
-        # The running program keeps its city until the next start.
+        # The running program keeps its city until the next start; hidden pages are not read, so go home first.
+        s.click_node(s.control(program, "按钮EX1"))
+        wait_until(lambda: s.read_labels(program, ["标签EX_城市代码"])["标签EX_城市代码"], 10, "the main page")
         self.assertEqual(s.read_labels(program, ["标签EX_城市代码"]), {"标签EX_城市代码": "101010100"})
 
         program.popen.terminate()

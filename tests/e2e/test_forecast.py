@@ -28,7 +28,6 @@ def text_columns(rows):
 
 # Enable once the program shows this page: its class is in every build (the library's moc code pulls it in),
 # so no marker in the binary can tell.
-@unittest.skip("the seven-day page (src/app/forecast_pages) is not connected to its button in the program yet")
 class Forecast(E2ETestCase):
     def start(self, port):
         s = self.session

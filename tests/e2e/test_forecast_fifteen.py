@@ -28,7 +28,6 @@ def text_columns(rows):
     return [row[1:] if len(row) == 5 else row for row in rows]
 
 
-@unittest.skip("the days 8-15 page (src/app/forecast_pages) is not connected to its button in the program yet")
 class FifteenDayForecast(E2ETestCase):
     def start(self, port):
         s = self.session
