@@ -2,7 +2,6 @@
 """City search and choice: search by name, pick a row, save the code; the next start shows that city."""
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -16,8 +15,6 @@ BEIJING_ROWS = [["北京-北京-北京", "101010100"], ["北京-北京-海淀", 
                 ["北京-北京-大兴", "101011100"]]
 
 
-# Enable once the program shows this page: its class is in every build (the library's moc code pulls it in),
-# so no marker in the binary can tell.
 class CitySearch(E2ETestCase):
     def start(self, exe):
         s = self.session

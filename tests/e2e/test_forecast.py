@@ -2,7 +2,6 @@
 """The seven-day forecast page: fetched on a press, listed row by row; a failed fetch says so."""
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -26,8 +25,6 @@ def text_columns(rows):
     return [row[1:] if len(row) == 5 else row for row in rows]
 
 
-# Enable once the program shows this page: its class is in every build (the library's moc code pulls it in),
-# so no marker in the binary can tell.
 class Forecast(E2ETestCase):
     def start(self, port):
         s = self.session

@@ -2,7 +2,6 @@
 """The days 8-15 page: fetched on a press behind the loading page, listed row by row, left with its own button."""
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
