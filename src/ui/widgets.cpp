@@ -441,12 +441,15 @@ class IconCellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    // Rows are selected whole; a dotted frame around the current cell would only add noise.
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~QStyle::State_HasFocus;
     const QVariant deco = index.data(Qt::DecorationRole);
     if (!deco.canConvert<QPixmap>() || !index.data(Qt::DisplayRole).toString().isEmpty()) {
-      QStyledItemDelegate::paint(painter, option, index);
+      QStyledItemDelegate::paint(painter, plain, index);
       return;
     }
-    QStyleOptionViewItem opt = option;
+    QStyleOptionViewItem opt = plain;
     initStyleOption(&opt, index);
     opt.icon = QIcon();
     opt.features &= ~QStyleOptionViewItem::HasDecoration;
