@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick trayer
   at-spi2-core python3-pyatspi dbus-x11
   fonts-wqy-microhei
+  time
 )
 missing=()
 for p in "${packages[@]}"; do
