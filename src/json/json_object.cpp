@@ -71,6 +71,12 @@ std::optional<Json> ParseStrict(std::string_view text) {
   }
 }
 
+// An item for an array: the value as a string, or (raw) the value parsed as JSON.
+std::optional<Json> ItemFromValue(std::string_view value, bool isRaw) {
+  if (isRaw) return ParseStrict(value);
+  return Json(ToValidUtf8(value));
+}
+
 int Depth(const Json& v) {
   if (v.is_array() || v.is_object()) {
     int deepest = 0;
@@ -614,14 +620,9 @@ int JsonObject::MemberNames(std::vector<std::string>& out, std::string_view path
 bool JsonObject::AppendItem(std::string_view value, std::string_view path, bool isRaw, bool atFront) {
   const auto segs = Resolve(doc_.get(), path);
   if (!segs) return false;
-  Json item;
-  if (isRaw) {
-    std::optional<Json> parsed = ParseStrict(value);
-    if (!parsed) return false;
-    item = std::move(*parsed);
-  } else {
-    item = ToValidUtf8(value);
-  }
+  std::optional<Json> parsed = ItemFromValue(value, isRaw);
+  if (!parsed) return false;
+  Json item = std::move(*parsed);
   if (static_cast<int>(segs->size()) + 1 + Depth(item) > kMaxDepth) return false;
   Json* target = Lookup(doc_.get(), *segs);
   if (target == nullptr || !target->is_array()) {
@@ -658,14 +659,9 @@ std::string JsonObject::GetItemText(int index, std::string_view path, bool asJso
 bool JsonObject::SetItem(int index, std::string_view path, std::string_view value, bool isRaw) {
   auto segs = Resolve(doc_.get(), path);
   if (!segs) return false;
-  Json item;
-  if (isRaw) {
-    std::optional<Json> parsed = ParseStrict(value);
-    if (!parsed) return false;
-    item = std::move(*parsed);
-  } else {
-    item = ToValidUtf8(value);
-  }
+  std::optional<Json> parsed = ItemFromValue(value, isRaw);
+  if (!parsed) return false;
+  Json item = std::move(*parsed);
   segs->push_back(IndexSegment(index));
   return Assign(doc_, *segs, std::move(item));
 }

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "../support/scoped_env.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -17,6 +18,8 @@
 namespace nubivex {
 namespace {
 
+using test_support::ScopedEnv;
+
 namespace fs = std::filesystem;
 
 std::string ReadWholeFile(const std::string& path) {
@@ -25,23 +28,6 @@ std::string ReadWholeFile(const std::string& path) {
   ss << in.rdbuf();
   return ss.str();
 }
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 class TempDir {
  public:

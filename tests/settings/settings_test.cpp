@@ -22,9 +22,12 @@
 #include <vector>
 
 #include "weather/weather_state.h"
+#include "../support/scoped_env.h"
 
 namespace nubivex {
 namespace {
+
+using test_support::ScopedEnv;
 
 namespace fs = std::filesystem;
 
@@ -39,24 +42,6 @@ void WriteWholeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
 }
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 class SettingsFileTest : public testing::Test {
  protected:
