@@ -1,8 +1,6 @@
 #include "app/program.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -13,6 +11,7 @@
 #include "app/forecast_pages.h"
 #include "app/main_window.h"
 #include "platform/platform.h"
+#include "prefs/preferences.h"
 #include "settings/settings.h"
 #include "text/text.h"
 #include "ui/artwork.h"
@@ -24,11 +23,14 @@
 namespace nubivex {
 namespace {
 
+using prefs::kExitOptions;
+using prefs::kPopupPositions;
+using prefs::kSwitchKeys;
+using prefs::SwitchKey;
+using prefs::RadioValue;
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-// The project's release page, opened from the about page.
-const char* const kReleasePage = "https://github.com/tolmar/Nubivex/releases";
 
 // Minutes to seconds in floating point, truncated; clamped so a huge value cannot overflow the counter.
 std::int32_t IntervalSeconds(const std::string& minutesText) {
@@ -37,37 +39,6 @@ std::int32_t IntervalSeconds(const std::string& minutesText) {
   constexpr double kMin = std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(seconds > kMax ? kMax : seconds < kMin ? kMin : seconds);
 }
-
-// The switches whose state is simply a key of the settings file.
-struct SwitchKey {
-  const char* control;
-  const char* key;
-};
-constexpr SwitchKey kSwitchKeys[] = {
-    {"滑动按钮EX_自动隐藏", "AutoHide"},
-    {"滑动按钮EX_不使用托盘图标", "Notray"},
-    {"滑动按钮EX_托盘图标显温度", "TrayTempe"},
-    {"滑动按钮EX_有预警时自动通知", "AutoAla"},
-    {"滑动按钮EX_预警窗口永远置顶", "AlaWindowHin"},
-    {"滑动按钮EX_预警窗口浅色模式", "LightAla"},
-    {"滑动按钮EX_预警窗口放提示音", "Alasd"},
-};
-
-struct RadioValue {
-  const char* control;
-  const char* value;
-};
-// Close behaviour, in the order the start-up clears them.
-constexpr RadioValue kExitOptions[] = {
-    {"单选框EX_退出_询问", "3"},
-    {"单选框EX_退出_隐藏托盘", "1"},
-    {"单选框EX_退出_直接退出", "2"},
-};
-// Pop-up position: centre, top left, bottom left, top right, bottom right.
-constexpr RadioValue kPopupPositions[] = {
-    {"单选框EX_预警弹出窗口_居中", "0"}, {"单选框EX_预警弹出窗口_左上", "1"}, {"单选框EX_预警弹出窗口_左下", "2"},
-    {"单选框EX_预警弹出窗口_右上", "3"}, {"单选框EX_预警弹出窗口_右下", "4"},
-};
 
 }  // namespace
 
@@ -91,7 +62,10 @@ Program::Program(MainWindow& window, ProgramOptions options) : window_(window), 
   tray_ = std::make_unique<alarms::TrayIcon>(window_, [this] { ExitProgram(); });
   // Also answers clicks on the alarm label 标签EX_气象预警.
   alarms_ = std::make_unique<alarms::AlarmNotifier>(window_);
-  ConnectPreferenceControls();
+  new prefs::Preferences(window_,
+                         prefs::Actions{[this] { HideToTray(); }, [this] { ExitProgram(); },
+                                        [this] { tray_->Remove(); }},
+                         this);
   // The forecast pages and the city code page ask for the hosts at each press: they are read at start-up.
   new ForecastPages(window_, [this] { return hosts_; }, this);
   new CitySearchPage(window_, [this] { return hosts_; }, this);
@@ -250,76 +224,6 @@ void Program::ExitProgram() {
   tray_->Remove();
   WriteSetting("AlaR", "0");
   options_.quit();
-}
-
-void Program::OnCloseButton() {
-  if (Control<ui::RadioButton>("单选框EX_退出_询问")->Checked()) {
-    const int answer = ui::MessageBox(
-        QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"), 3,
-        QStringLiteral("Nubivex"), &window_);
-    if (answer == 6) HideToTray();
-    if (answer == 5) ExitProgram();
-    return;
-  }
-  if (Control<ui::RadioButton>("单选框EX_退出_隐藏托盘")->Checked()) {
-    HideToTray();
-    return;
-  }
-  if (Control<ui::RadioButton>("单选框EX_退出_直接退出")->Checked()) ExitProgram();
-}
-
-void Program::OnAutostartChanged(int state) {
-  auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行");
-  if (state == 1) {
-    CreateAutostartEntry();
-    if (AutostartEntryExists()) {
-      ui::MessageBox(QStringLiteral("设置成功"), 0, {}, &window_);
-    } else {
-      sw->SetChecked(false);
-      ui::MessageBox(QStringLiteral("设置失败"), 0, {}, &window_);
-    }
-    return;
-  }
-  if (!AutostartEntryExists()) return;
-  RemoveAutostartEntry();
-  if (AutostartEntryExists()) {
-    ui::MessageBox(QStringLiteral("设置失败，请自行删除或者禁用 ") + Q(AutostartEntryPath()), 0, {}, &window_);
-  }
-}
-
-void Program::OnSaveInterval() {
-  const std::string minutes = TextRemoveSpaces(S(Control<ui::EditBox>("编辑框EX3")->Text()));
-  if (minutes.empty()) return;
-  WriteSetting("ReTime", minutes);
-  ui::MessageBox(QStringLiteral("保存完成，重启软件以生效"), 0, QStringLiteral("Nubivex"), &window_);
-}
-
-void Program::ConnectPreferenceControls() {
-  // Every change goes to the settings file at once; setting a control from the program raises none of these.
-  for (const SwitchKey& s : kSwitchKeys) {
-    const std::string key = s.key;
-    connect(Control<ui::SlideSwitch>(s.control), &ui::SlideSwitch::changed, this, [this, key](int state) {
-      WriteSetting(key, state == 1 ? "1" : "0");
-      if (key == "Notray" && state == 1) tray_->Remove();
-    });
-  }
-  for (const RadioValue& r : kExitOptions) {
-    const std::string value = r.value;
-    connect(Control<ui::RadioButton>(r.control), &ui::RadioButton::selected, this,
-            [value] { WriteSetting("Exit", value); });
-  }
-  for (const RadioValue& r : kPopupPositions) {
-    const std::string value = r.value;
-    connect(Control<ui::RadioButton>(r.control), &ui::RadioButton::selected, this,
-            [value] { WriteSetting("AlaDin", value); });
-  }
-  connect(Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行"), &ui::SlideSwitch::changed, this,
-          &Program::OnAutostartChanged);
-  connect(Control<ui::Button>("按钮EX9"), &ui::Button::clicked, this, &Program::OnSaveInterval);
-  connect(Control<ui::Button>("按钮EX2"), &ui::Button::clicked, this, &Program::OnCloseButton);
-  // The browser decides what to do offline; nothing here waits for it or looks at the result.
-  connect(Control<ui::Label>("标签EX17"), &ui::Label::clicked, this,
-          [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kReleasePage))); });
 }
 
 }  // namespace nubivex

@@ -67,10 +67,6 @@ class Program : public QObject {
  private:
   template <typename T>
   T* Control(const char* name) const;
-  void ConnectPreferenceControls();
-  void OnCloseButton();
-  void OnAutostartChanged(int state);
-  void OnSaveInterval();
 
   MainWindow& window_;
   ProgramOptions options_;
