@@ -160,6 +160,18 @@ std::string ChooseSettingsPath(const std::string& exeDir) {
   return path;
 }
 
+std::string FindSettingsPath(const std::string& exeDir) {
+  std::string dir = exeDir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string besideExe = (dir == "/" ? std::string() : dir) + "/" + kSettingsFileName;
+  if (!dir.empty() && DirectoryWritable(dir)) return besideExe;
+  const std::string configHome = UserConfigHome();
+  if (configHome.empty()) return besideExe;
+  const std::string perUser = configHome + "/nubivex/" + kSettingsFileName;
+  std::error_code ec;
+  return fs::exists(perUser, ec) ? perUser : besideExe;
+}
+
 std::string ReadIniValue(const std::string& path, const std::string& section, const std::string& key,
                          const std::optional<std::string>& fallback) {
   std::string content;

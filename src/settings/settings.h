@@ -12,6 +12,9 @@ inline constexpr std::size_t kSettingsValueLimit = 10240;  // bytes; longer valu
 
 // The file beside the executable when exeDir is writable, else $XDG_CONFIG_HOME/nubivex/ (~/.config/nubivex/).
 std::string ChooseSettingsPath(const std::string& exeDir);
+// The same choice for a reader that must change nothing (the terminal companion): never creates the per-user
+// folder or copies the file; where the move has not happened yet, the file beside the executable.
+std::string FindSettingsPath(const std::string& exeDir);
 
 // Low level, any file and section. An absent key gives `fallback` (or ""), a present empty key gives "".
 std::string ReadIniValue(const std::string& path, const std::string& section, const std::string& key,

@@ -417,6 +417,18 @@ TEST_F(SettingsPathTest, UnwritableFoldersFallBackToTheUserConfigFolder) {
   }
 }
 
+// The reader's choice changes nothing: no folder is created and nothing is copied.
+TEST_F(SettingsPathTest, FindingThePathForReadingCreatesNothing) {
+  ScopedEnv xdg("XDG_CONFIG_HOME", config_.c_str());
+  EXPECT_EQ(FindSettingsPath(exeDir_), exeDir_ + "/NubivexConfig.ini");
+  EXPECT_EQ(FindSettingsPath("/proc"), "/proc/NubivexConfig.ini") << "no per-user file yet: the one beside it";
+  EXPECT_FALSE(fs::exists(config_ + "/nubivex"));
+  WriteWholeFile(dir_ + "/seed.ini", "[set]\nCode=1\n");
+  fs::create_directories(config_ + "/nubivex");
+  fs::copy_file(dir_ + "/seed.ini", config_ + "/nubivex/NubivexConfig.ini");
+  EXPECT_EQ(FindSettingsPath("/proc"), config_ + "/nubivex/NubivexConfig.ini");
+}
+
 TEST_F(SettingsPathTest, ConfigFolderFollowsXdgRules) {
   const std::string home = dir_ + "/home";
   ScopedEnv homeEnv("HOME", home.c_str());

@@ -7,10 +7,8 @@
 //
 // Hosts and the default city come from the settings file beside the executable (only read, never written).
 // Exit status: 0 success, 1 the data could not be had, 2 usage.
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -54,27 +52,6 @@ struct Options {
 int UsageError(const std::string& problem) {
   std::cerr << "nubivex-cli: " << problem << "\n" << kUsage;
   return 2;
-}
-
-// The settings file, found without ever creating or writing anything. Where the executable's folder is
-// writable that is the program's own rule; otherwise the per-user file the program would have moved to, or the
-// file beside the executable when that move has not happened yet.
-std::string SettingsPathForReading() {
-  const std::string exeDir = nubivex::ExecutableDir();
-  if (!exeDir.empty() && ::access(exeDir.c_str(), W_OK | X_OK) == 0) return nubivex::ChooseSettingsPath(exeDir);
-  const std::string besideExe = exeDir + "/" + nubivex::kSettingsFileName;
-  std::string configHome;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    configHome = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    configHome = std::string(home) + "/.config";
-  }
-  if (!configHome.empty()) {
-    const std::string perUser = configHome + "/nubivex/" + nubivex::kSettingsFileName;
-    std::error_code ec;
-    if (std::filesystem::exists(perUser, ec)) return perUser;
-  }
-  return besideExe;
 }
 
 std::string Dump(const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace); }
@@ -212,7 +189,7 @@ int main(int argc, char** argv) {
   if (forCity && o.arguments.size() > 1) return UsageError(o.command + " takes at most one city code");
   if (o.command == "search" && o.arguments.empty()) return UsageError("search needs the words to look for");
 
-  const std::string settingsPath = SettingsPathForReading();
+  const std::string settingsPath = nubivex::FindSettingsPath(nubivex::ExecutableDir());
   nubivex::ServiceHosts hosts = nubivex::ReadServiceHosts(settingsPath);
   if (o.dataHost) hosts.data = *o.dataHost;
   if (o.webHost) hosts.web = *o.webHost;
