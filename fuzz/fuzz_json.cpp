@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "json/json_object.h"
+#include "fuzz_check.h"
 
 using namespace nubivex;
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void CheckRoundTrip(const JsonObject& o) {
   const std::string text = o.ToText();

@@ -6,16 +6,9 @@
 #include <string>
 
 #include "net/text_between.h"
+#include "fuzz_check.h"
 
 using namespace nubivex;
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);

@@ -11,17 +11,9 @@
 #include <string>
 
 #include "settings/settings.h"
+#include "fuzz_check.h"
 
 namespace {
-
-// Names the broken invariant's line before stopping, so that a crash report says which one.
-#define Check(ok)                                                         \
-  do {                                                                    \
-    if (!(ok)) {                                                          \
-      std::fprintf(stderr, "invariant broken at line %d: %s\n", __LINE__, #ok); \
-      std::abort();                                                       \
-    }                                                                     \
-  } while (0)
 
 const std::string& FilePath() {
   static const std::string path = [] {

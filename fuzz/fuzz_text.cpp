@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "text/text.h"
+#include "fuzz_check.h"
 
 namespace {
-
-// Names the broken invariant's line before stopping, so that a crash report says which one.
-#define Check(ok)                                                         \
-  do {                                                                    \
-    if (!(ok)) {                                                          \
-      std::fprintf(stderr, "invariant broken at line %d: %s\n", __LINE__, #ok); \
-      std::abort();                                                       \
-    }                                                                     \
-  } while (0)
 
 // Reference unit lengths straight from the table of well-formed byte sequences: a well-formed sequence, else
 // the longest start of one (at least one byte).

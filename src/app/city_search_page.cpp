@@ -24,9 +24,7 @@ bool IsBlank(const QString& text) { return TextRemoveSpaces(S(text)).empty(); }
 
 template <typename T>
 T* CitySearchPage::Control(const char* name) const {
-  T* c = window_.findChild<T*>(QString::fromUtf8(name));
-  Q_ASSERT_X(c, "CitySearchPage::Control", name);
-  return c;
+  return ui::FormControl<T>(window_, name);
 }
 
 CitySearchPage::CitySearchPage(MainWindow& window, std::function<ServiceHosts()> hosts, QObject* parent)

@@ -21,9 +21,7 @@ constexpr int kFifteenDayPage = 3;
 
 template <typename T>
 T* ForecastPages::Control(const char* name) const {
-  T* c = window_.findChild<T*>(QString::fromUtf8(name));
-  Q_ASSERT_X(c, "ForecastPages::Control", name);
-  return c;
+  return ui::FormControl<T>(window_, name);
 }
 
 ForecastPages::ForecastPages(MainWindow& window, std::function<ServiceHosts()> hosts, QObject* parent)

@@ -1,7 +1,6 @@
 #include "app/program.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cmath>
@@ -15,7 +14,6 @@
 #include "settings/settings.h"
 #include "text/text.h"
 #include "ui/artwork.h"
-#include "ui/message_box.h"
 #include "ui/widgets.h"
 #include "weather/presentation.h"
 #include "weather/weather_state.h"
@@ -44,20 +42,13 @@ std::int32_t IntervalSeconds(const std::string& minutesText) {
 
 template <typename T>
 T* Program::Control(const char* name) const {
-  T* c = window_.findChild<T*>(QString::fromUtf8(name));
-  Q_ASSERT_X(c, "Program::Control", name);
-  return c;
+  return ui::FormControl<T>(window_, name);
 }
 
 Program::Program(MainWindow& window, ProgramOptions options) : window_(window), options_(std::move(options)) {
   if (!options_.clock) options_.clock = [] { return QDateTime::currentDateTime(); };
   if (!options_.quit) options_.quit = [] { QApplication::exit(0); };
-  timer_ = window_.findChild<QTimer*>(QStringLiteral("时钟_刷新数据"));
-  if (timer_ == nullptr) {
-    timer_ = new QTimer(&window_);
-    timer_->setObjectName(QStringLiteral("时钟_刷新数据"));
-  }
-  timer_->setInterval(1000);
+  timer_ = Control<QTimer>("时钟_刷新数据");
   connect(timer_, &QTimer::timeout, this, &Program::RefreshTimerTick);
   tray_ = std::make_unique<alarms::TrayIcon>(window_, [this] { ExitProgram(); });
   // Also answers clicks on the alarm label 标签EX_气象预警.

@@ -14,9 +14,7 @@ namespace nubivex::prefs {
 
 template <typename T>
 T* Preferences::Control(const char* name) const {
-  T* c = window_.findChild<T*>(QString::fromUtf8(name));
-  Q_ASSERT_X(c, "Preferences::Control", name);
-  return c;
+  return ui::FormControl<T>(window_, name);
 }
 
 Preferences::Preferences(QWidget& window, Actions actions, QObject* parent)

@@ -137,12 +137,23 @@ bool DirectoryWritable(const std::string& dir) {
   return true;
 }
 
+// The executable's folder without trailing slashes, and the file beside it.
+struct BesideExecutable {
+  std::string dir;
+  std::string path;
+};
+
+BesideExecutable SettingsBesideExecutable(const std::string& exeDir) {
+  BesideExecutable b{exeDir, {}};
+  while (b.dir.size() > 1 && b.dir.back() == '/') b.dir.pop_back();
+  b.path = (b.dir == "/" ? std::string() : b.dir) + "/" + kSettingsFileName;
+  return b;
+}
+
 }  // namespace
 
 std::string ChooseSettingsPath(const std::string& exeDir) {
-  std::string dir = exeDir;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  const std::string besideExe = (dir == "/" ? std::string() : dir) + "/" + kSettingsFileName;
+  const auto [dir, besideExe] = SettingsBesideExecutable(exeDir);
   if (!dir.empty() && DirectoryWritable(dir)) return besideExe;
 
   const std::string configHome = UserConfigHome();
@@ -161,9 +172,7 @@ std::string ChooseSettingsPath(const std::string& exeDir) {
 }
 
 std::string FindSettingsPath(const std::string& exeDir) {
-  std::string dir = exeDir;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  const std::string besideExe = (dir == "/" ? std::string() : dir) + "/" + kSettingsFileName;
+  const auto [dir, besideExe] = SettingsBesideExecutable(exeDir);
   if (!dir.empty() && DirectoryWritable(dir)) return besideExe;
   const std::string configHome = UserConfigHome();
   if (configHome.empty()) return besideExe;

@@ -26,6 +26,15 @@ namespace nubivex::ui {
 // technologies and end-to-end tests can find it by the same name. The accessible name stays the readable text.
 void Name(QWidget* widget, const QString& formName);
 
+// The control of a form by its form name. The forms always have their controls, so a miss is a programming
+// error, not a run-time condition.
+template <typename T>
+T* FormControl(const QWidget& form, const char* formName) {
+  T* control = form.findChild<T*>(QString::fromUtf8(formName));
+  Q_ASSERT_X(control, "FormControl", formName);
+  return control;
+}
+
 // A text label. Its accessible name is always its caption. Captions are shown as plain text (never markup:
 // they come from downloaded pages); "\r\n" line breaks show as line breaks and read back unchanged.
 class Label : public QLabel {

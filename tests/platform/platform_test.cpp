@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "../support/files.h"
 #include "../support/scoped_env.h"
 
 #include <pwd.h>
@@ -18,16 +19,10 @@
 namespace nubivex {
 namespace {
 
+using test_support::ReadWholeFile;
 using test_support::ScopedEnv;
 
 namespace fs = std::filesystem;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class TempDir {
  public:

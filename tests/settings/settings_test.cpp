@@ -22,26 +22,17 @@
 #include <vector>
 
 #include "weather/weather_state.h"
+#include "../support/files.h"
 #include "../support/scoped_env.h"
 
 namespace nubivex {
 namespace {
 
+using test_support::ReadWholeFile;
 using test_support::ScopedEnv;
+using test_support::WriteWholeFile;
 
 namespace fs = std::filesystem;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteWholeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
 
 class SettingsFileTest : public testing::Test {
  protected:
