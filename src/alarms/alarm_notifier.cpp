@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "text/pattern_watch.h"
 #include "text/text.h"
 #include "ui/message_box.h"
 #include "ui/widgets.h"
@@ -39,15 +40,18 @@ std::int32_t AlarmNotifier::AlarmPass() {
   const auto n = static_cast<std::int32_t>(alarms.Title.size());
   const std::size_t details = std::min(alarms.Detail.size(), alarms.Title.size());
 
+  // NotifiedAlarmDetails is watched for this pass's details in one scan instead of one search per alarm: a
+  // refresh with thousands of alarms must not cost the square of their number on the UI thread.
+  PatternWatch shown(std::vector<std::string>(alarms.Detail.begin(), alarms.Detail.begin() + details),
+                     st.NotifiedAlarmDetails);
   bool anyNew = false;
-  for (std::size_t i = 0; i < details && !anyNew; ++i) {
-    anyNew = !TextContains(st.NotifiedAlarmDetails, alarms.Detail[i]);
-  }
+  for (std::size_t i = 0; i < details && !anyNew; ++i) anyNew = !shown.Seen(i);
   if (st.NotifiedAlarmCount >= n && !anyNew) return n;
 
   for (std::size_t i = 0; i < details; ++i) {
-    if (TextContains(st.NotifiedAlarmDetails, alarms.Detail[i])) continue;
+    if (shown.Seen(i)) continue;
     // Recorded before it shows, so a pass that starts meanwhile does not queue it again.
+    shown.Append(alarms.Detail[i]);
     st.NotifiedAlarmDetails += alarms.Detail[i];
     queue_.push_back({false, 0, alarms.Title[i], alarms.Detail[i]});
   }

@@ -46,11 +46,18 @@ struct Transfer {
 
   // Stall detection: the exchange is given up when no byte moved in either direction for stallLimit.
   Clock::duration stallLimit{};
-  Clock::time_point lastActivity = Clock::now();
+  Clock::time_point started = Clock::now();
+  Clock::time_point lastActivity = started;
+  Clock::time_point sentAt{};
   curl_off_t lastMoved = -1;
   bool requestSent = false;
-  bool stalled = false;
   CURL* easy = nullptr;
+
+  // The other two bounds; either one ends the exchange and is named in `ended`.
+  Clock::duration deadline{};
+  Clock::duration speedGrace{};
+  double minBytesPerSecond = 0;
+  HttpFailure ended = HttpFailure::kNone;
 };
 
 // libcurl's own low-speed check averages over a window of several seconds, so a stall after some bytes is
@@ -64,18 +71,32 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
     t->lastMoved = moved;
     t->lastActivity = now;
   }
+  if (now - t->started > t->deadline) {
+    t->ended = HttpFailure::kDeadline;
+    return 1;  // aborts the transfer
+  }
   if (!t->requestSent) {
     // Connecting is bounded by the connect time-out; the stall clock starts once the request goes out.
     curl_off_t pretransfer = 0;
     if (curl_easy_getinfo(t->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK && pretransfer > 0) {
       t->requestSent = true;
+      t->sentAt = now;
       t->lastActivity = now;
     }
     return 0;
   }
   if (now - t->lastActivity > t->stallLimit) {
-    t->stalled = true;
-    return 1;  // aborts the transfer
+    t->ended = HttpFailure::kStalled;
+    return 1;
+  }
+  // The average since the request went out: a steady trickle that never stalls still has to keep pace. A
+  // server that has sent nothing at all is a stall, and is named as one.
+  const double seconds = std::chrono::duration<double>(now - t->sentAt).count();
+  const bool answering = dlnow > 0 || t->headerBytes > 0;
+  if (answering && t->minBytesPerSecond > 0 && now - t->sentAt > t->speedGrace &&
+      static_cast<double>(moved) / seconds < t->minBytesPerSecond) {
+    t->ended = HttpFailure::kTooSlow;
+    return 1;
   }
   return 0;
 }
@@ -182,9 +203,39 @@ bool CookieOfLine(std::string_view line, std::string& cookie) {
   return true;
 }
 
+HttpFailure FailureOf(CURLcode rc, const Transfer& t) {
+  if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return HttpFailure::kTooLarge;
+  if (t.ended != HttpFailure::kNone) return t.ended;
+  switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return HttpFailure::kConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::kStalled;
+    default:
+      return HttpFailure::kUnusable;
+  }
+}
+
 }  // namespace
 
+const char* HttpFailureText(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::kNone: return "no failure";
+    case HttpFailure::kConnect: return "could not connect";
+    case HttpFailure::kStalled: return "timed out (no data)";
+    case HttpFailure::kTooSlow: return "too slow";
+    case HttpFailure::kDeadline: return "took too long";
+    case HttpFailure::kTooLarge: return "answer too large";
+    case HttpFailure::kUnusable: return "unusable answer";
+  }
+  return "unusable answer";
+}
+
 std::string HttpRequest(const std::string& url, HttpOptions& options) {
+  options.failure = HttpFailure::kUnusable;
+  options.status = 0;
   if (!GlobalInit()) return {};
   EasyHandle easy(curl_easy_init());
   if (!easy) return {};
@@ -194,14 +245,20 @@ std::string HttpRequest(const std::string& url, HttpOptions& options) {
   Transfer transfer;
   transfer.easy = h;
 
-  // Time-outs bound the connection set-up and any stall while sending or receiving, never the whole
-  // transfer: a slow but steady download of a large page still completes.
+  // The time-out bounds the connection set-up and any stall while sending or receiving; a slow but steady
+  // download still completes as long as it keeps the minimum speed and ends before the deadline.
   if (options.timeoutSeconds != -1) {
     const long seconds = options.timeoutSeconds < 1 ? kDefaultTimeoutSeconds : options.timeoutSeconds;
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, seconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, seconds);
     transfer.stallLimit = std::chrono::seconds(seconds);
+    transfer.deadline =
+        std::chrono::seconds(options.deadlineSeconds < 1 ? kDefaultDeadlineSeconds : options.deadlineSeconds);
+    transfer.speedGrace = std::chrono::seconds(
+        options.speedGraceSeconds < 1 ? kDefaultSpeedGraceSeconds : options.speedGraceSeconds);
+    transfer.minBytesPerSecond =
+        options.minBytesPerSecond < 0 ? kDefaultMinBytesPerSecond : options.minBytesPerSecond;
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -256,6 +313,9 @@ std::string HttpRequest(const std::string& url, HttpOptions& options) {
 
   const CURLcode rc = curl_easy_perform(h);
   const bool ok = rc == CURLE_OK && !transfer.tooLarge;
+  options.failure = ok ? HttpFailure::kNone : FailureOf(rc, transfer);
+  options.status = 0;
+  if (ok) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &options.status);
 
   std::string body;
   options.responseHeaders.clear();

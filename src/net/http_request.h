@@ -1,6 +1,10 @@
 #pragma once
 // The program's only way onto the network: one blocking HTTP exchange on libcurl, safe to call from several
-// threads at once. Nothing throws; every failure gives empty bytes.
+// threads at once. Nothing throws; every failure gives empty bytes, and HttpOptions::failure says why.
+//
+// Every exchange is bounded three ways (unless timeoutSeconds is -1): a stall limit (no byte moved for the
+// time-out), a minimum average speed once the grace period is over, and an overall deadline. A server on the
+// path that drips a byte a second can therefore hold a request for the deadline at most, never for hours.
 #include <string>
 
 namespace nubivex {
@@ -11,6 +15,23 @@ inline constexpr const char* kDefaultHeaderBlock =
     "application/x-www-form-urlencoded";
 
 inline constexpr std::size_t kMaxResponseBytes = 8u * 1024u * 1024u;  // a larger body counts as a failure
+
+// Why a request gave no body.
+enum class HttpFailure {
+  kNone,        // a response came (its status is in HttpOptions::status, whatever it is)
+  kConnect,     // the host could not be resolved or reached, or refused the connection
+  kStalled,     // nothing moved for the time-out: connecting, sending or receiving
+  kTooSlow,     // bytes kept coming, but slower on average than the minimum speed
+  kDeadline,    // the whole exchange took longer than the overall deadline
+  kTooLarge,    // the body or the header text passed its cap
+  kUnusable,    // anything else: a broken answer, a bad URL or scheme, a redirect loop, an internal failure
+};
+// A short English phrase for messages, e.g. "timed out (no data for 15 s)".
+const char* HttpFailureText(HttpFailure failure);
+
+inline constexpr int kDefaultDeadlineSeconds = 30;
+inline constexpr int kDefaultMinBytesPerSecond = 1024;
+inline constexpr int kDefaultSpeedGraceSeconds = 10;
 
 // Parameters besides the URL, with their defaults. Fields marked in/out or out are written back.
 struct HttpOptions {
@@ -28,6 +49,11 @@ struct HttpOptions {
   std::string proxyUser;
   std::string proxyPassword;
   int proxyFlag = 1;
+  int deadlineSeconds = 0;         // the whole exchange; < 1: kDefaultDeadlineSeconds
+  int minBytesPerSecond = -1;      // average over the exchange once the grace is over; < 0: default; 0: none
+  int speedGraceSeconds = 0;       // < 1: kDefaultSpeedGraceSeconds
+  HttpFailure failure = HttpFailure::kNone;  // out
+  long status = 0;                 // out: the final response's HTTP status, 0 without a response
 };
 
 // Returns the response body as raw bytes (whatever the status), or empty bytes on any failure.

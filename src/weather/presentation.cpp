@@ -1,5 +1,9 @@
 #include "weather/presentation.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "text/pattern_watch.h"
 #include "text/text.h"
 
 namespace nubivex {
@@ -31,17 +35,24 @@ WeatherPicture ForecastWeatherPicture(const std::string& w) {
 std::string AlarmSummary(const AlarmTable& alarms) {
   const std::size_t n = alarms.Title.size();
   if (n == 0) return kNoAlarmsText;
-  std::string caption;
+  // The test is a substring test on the caption built so far; PatternWatch answers it without rescanning the
+  // caption, so thousands of alarms cost no more than their own text.
+  std::vector<std::string> kinds(alarms.Kind.begin(), alarms.Kind.begin() + std::min(n, alarms.Kind.size()));
+  kinds.resize(n);
+  PatternWatch caption(kinds);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string& kind = i < alarms.Kind.size() ? alarms.Kind[i] : std::string();
     const std::string& level = i < alarms.Level.size() ? alarms.Level[i] : std::string();
     // A kind already named (by any level, or inside a longer text) is not listed again.
-    if (TextContains(caption, kind)) continue;
-    caption += " " + kind + level + "预警";
+    if (caption.Seen(i)) continue;
+    caption.Append(" ");
+    caption.Append(kinds[i]);
+    caption.Append(level);
+    caption.Append("预警");
   }
   // The first entry brought a leading blank along.
-  if (!caption.empty()) caption.erase(0, 1);
-  return "（点击查看详情）\r\n" + caption;
+  std::string_view listed = caption.text();
+  if (!listed.empty()) listed.remove_prefix(1);
+  return "（点击查看详情）\r\n" + std::string(listed);
 }
 
 std::string Greeting(const std::string& userName, int hour) {

@@ -622,5 +622,63 @@ TEST(HttpRequestProxy, RequestGoesThroughTheProxy) {
   EXPECT_EQ(requests[0].rfind("GET http://127.0.0.1:9/through HTTP/1.1\r\n", 0), 0u) << requests[0];
 }
 
+// Each way a request can end is told apart, so a message can say what happened.
+TEST_F(HttpRequestTest, FailureNamesTheCause) {
+  int closedPort = 0;
+  const int closedFd = ListenOnLoopback(closedPort, /*listenToo=*/false);  // bound, never listening: refused
+  ASSERT_GE(closedFd, 0);
+  RawServer silent("", /*stall=*/true);
+  RawServer broken("this is not HTTP\r\n\r\n");
+  struct Case {
+    std::string url;
+    HttpFailure failure;
+    long status;
+  } cases[] = {
+      {http_.url("/hello"), HttpFailure::kNone, 200},
+      {http_.url("/missing"), HttpFailure::kNone, 404},
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/", HttpFailure::kConnect, 0},
+      {silent.url("/"), HttpFailure::kStalled, 0},
+      {http_.url("/too-big"), HttpFailure::kTooLarge, 0},
+      {http_.url("/too-big-chunked"), HttpFailure::kTooLarge, 0},
+      {broken.url("/"), HttpFailure::kUnusable, 0},
+      {"file:///etc/passwd", HttpFailure::kUnusable, 0},
+  };
+  for (const Case& c : cases) {
+    HttpOptions o;
+    o.timeoutSeconds = 2;
+    HttpRequest(c.url, o);
+    EXPECT_EQ(o.failure, c.failure) << c.url << ": " << HttpFailureText(o.failure);
+    EXPECT_EQ(o.status, c.status) << c.url;
+  }
+  ::close(closedFd);
+}
+
+// A server on the path that sends a byte now and then, never pausing long enough to count as a stall: the
+// overall deadline ends the request, and says so. The server would drip for a minute.
+TEST(HttpRequestDeadline, DrippingServerIsEndedByTheDeadline) {
+  std::vector<std::string> pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n"};
+  for (int i = 0; i < 600; ++i) pieces.emplace_back("x");
+  RawServer drip(std::move(pieces), 100ms);
+  HttpOptions o;
+  o.timeoutSeconds = 2;
+  o.deadlineSeconds = 2;
+  o.minBytesPerSecond = 0;
+  EXPECT_EQ(HttpRequest(drip.url("/"), o), "");
+  EXPECT_EQ(o.failure, HttpFailure::kDeadline);
+}
+
+// The same drip with the minimum speed on: once the grace is over, ten bytes a second is too slow.
+TEST(HttpRequestDeadline, TrickleBelowTheMinimumSpeedIsEnded) {
+  std::vector<std::string> pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n"};
+  for (int i = 0; i < 600; ++i) pieces.emplace_back("x");
+  RawServer drip(std::move(pieces), 100ms);
+  HttpOptions o;
+  o.timeoutSeconds = 5;
+  o.speedGraceSeconds = 1;
+  o.minBytesPerSecond = 1000;
+  EXPECT_EQ(HttpRequest(drip.url("/"), o), "");
+  EXPECT_EQ(o.failure, HttpFailure::kTooSlow);
+}
+
 }  // namespace
 }  // namespace nubivex

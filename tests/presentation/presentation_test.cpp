@@ -1,6 +1,7 @@
 // What the main page and the forecast lists show for a record.
 #include <gtest/gtest.h>
 
+#include "text/text.h"
 #include "weather/presentation.h"
 
 namespace nubivex {
@@ -76,6 +77,20 @@ TEST(Presentation, ForecastCells) {
   EXPECT_EQ(ForecastWindText("", "北风"), " - 北风");
   EXPECT_EQ(ForecastWindText("3级", "北风"), "3级 - 北风");
   EXPECT_EQ(CountdownText(299), "299 秒后刷新");
+}
+
+// Many alarms: the summary still follows the substring rule, alarm by alarm. The reference is the rule written
+// out with a plain search on the caption.
+TEST(Presentation, AlarmSummaryOfManyAlarms) {
+  AlarmTable many;
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    // Distinct kinds, repeats, and kinds that occur only inside an earlier kind ("K12" inside "K123").
+    const std::string kind = "K" + std::to_string(i % 7 == 0 ? i / 10 : i);
+    many.Append("d", "t", "蓝色", kind);
+    if (!TextContains(expected, kind)) expected += " " + kind + "蓝色预警";
+  }
+  EXPECT_EQ(AlarmSummary(many), "（点击查看详情）\r\n" + expected.substr(1));
 }
 
 }  // namespace
