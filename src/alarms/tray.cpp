@@ -72,7 +72,8 @@ void TrayIcon::Set(const QIcon& icon, const QString& tooltip, int chosen) {
   }
   chosen_ = chosen;
   icon_->setIcon(icon);
-  icon_->setToolTip(Q(TextCutBytes(S(tooltip), kTooltipBytes)));
+  // The tooltip carries downloaded text (the weather words): never let the tray render it as markup.
+  icon_->setToolTip(ui::PlainToolTip(Q(TextCutBytes(S(tooltip), kTooltipBytes))));
   icon_->show();
 }
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -20,6 +21,11 @@ namespace nubivex::ui {
 void Name(QWidget* widget, const QString& formName) {
   widget->setObjectName(formName);
   widget->setAccessibleDescription(formName);
+}
+
+QString PlainToolTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 // ---------------------------------------------------------------- Label
@@ -61,7 +67,7 @@ void Label::Fit() {
   f.setPixelSize(px);
   while (px > kMinFitPixelSize && QFontMetrics(f).horizontalAdvance(text()) > room) f.setPixelSize(--px);
   if (f.pixelSize() != font().pixelSize()) setFont(f);
-  setToolTip(QFontMetrics(f).horizontalAdvance(text()) > room ? text() : QString());
+  setToolTip(QFontMetrics(f).horizontalAdvance(text()) > room ? PlainToolTip(text()) : QString());
 }
 
 void Label::SetClickable(bool clickable) {
@@ -517,6 +523,7 @@ void DeleteItem_SuperListboxEx(SuperList* list, int index) {
   if (index < 0) {
     list->clearContents();
     list->setRowCount(0);
+    list->ForgetCellPictures();
   } else if (index < list->rowCount()) {
     list->removeRow(index);
   }
@@ -534,23 +541,32 @@ void SetItemTitle_SuperListboxEx(SuperList* list, int row, int column, const QSt
   if (!InRange(list, row, column)) return;
   QTableWidgetItem* item = Cell(list, row, column);
   item->setText(title);
-  item->setToolTip(title);
+  item->setToolTip(PlainToolTip(title));
 }
 
 void SetItemIco_SuperListboxEx(SuperList* list, int row, int column, const QByteArray& imageBytes) {
   if (!InRange(list, row, column)) return;
   QTableWidgetItem* item = Cell(list, row, column);
   item->setData(kBytesRole, imageBytes);
-  QImage image = QImage::fromData(imageBytes);
-  if (image.isNull()) {
-    item->setData(Qt::DecorationRole, QVariant());
-    return;
+  const QPixmap pm = list->CellPicture(imageBytes);
+  item->setData(Qt::DecorationRole, pm.isNull() ? QVariant() : QVariant(pm));
+}
+
+QPixmap SuperList::CellPicture(const QByteArray& imageBytes) {
+  const auto found = pictures_.constFind(imageBytes);
+  if (found != pictures_.constEnd()) return found.value();
+  // A list shows a few weather kinds; a stream of distinct pictures must not grow the cache without end.
+  if (pictures_.size() >= 32) pictures_.clear();
+  QPixmap pm;
+  const QImage image = QImage::fromData(imageBytes);
+  if (!image.isNull()) {
+    const qreal dpr = devicePixelRatioF();
+    const int side = qRound(kIconSize * dpr);
+    pm = QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pm.setDevicePixelRatio(dpr);
   }
-  const qreal dpr = list->devicePixelRatioF();
-  const int side = qRound(SuperList::kIconSize * dpr);
-  QPixmap pm = QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  pm.setDevicePixelRatio(dpr);
-  item->setData(Qt::DecorationRole, pm);
+  pictures_.insert(imageBytes, pm);
+  return pm;
 }
 
 QString GetItemTitle_SuperListboxEx(SuperList* list, int row, int column) {

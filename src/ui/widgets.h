@@ -5,10 +5,12 @@
 #include <QByteArray>
 #include <QColor>
 #include <QGroupBox>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -25,6 +27,11 @@ namespace nubivex::ui {
 // Gives a control its form name: as objectName (findChild) and as accessible description, so assistive
 // technologies and end-to-end tests can find it by the same name. The accessible name stays the readable text.
 void Name(QWidget* widget, const QString& formName);
+
+// A tooltip that shows `text` as it is. Qt renders a tooltip that looks like markup as rich text, and rich
+// text loads the pictures it names: a downloaded "<img src=/dev/zero>" would read the device without end on the
+// UI thread. Such a text comes back escaped inside a rich-text paragraph; any other comes back unchanged.
+QString PlainToolTip(const QString& text);
 
 // The control of a form by its form name. The forms always have their controls, so a miss is a programming
 // error, not a run-time condition.
@@ -221,6 +228,15 @@ class SuperList : public QTableWidget {
   // Column titles and widths in pixels, as in the form.
   void SetColumns(const QStringList& titles, const QList<int>& widths);
   static constexpr int kIconSize = 23;
+
+  // The cell picture for these bytes, decoded and scaled once per distinct picture and shared by every cell
+  // that shows it (a list of thousands of days holds a handful of pixmaps, not one per row). Null when the
+  // bytes are not a picture. The cache is emptied when the list is emptied.
+  QPixmap CellPicture(const QByteArray& imageBytes);
+  void ForgetCellPictures() { pictures_.clear(); }
+
+ private:
+  QHash<QByteArray, QPixmap> pictures_;
 
  signals:
   void rowDoubleClicked(int row);

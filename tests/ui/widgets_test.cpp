@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -468,4 +469,30 @@ TEST(PageControl, OnlyExistingPagesCanBeSet) {
   pages.SetCurrentPage(-1);
   EXPECT_EQ(pages.CurrentPage(), 5);
   EXPECT_EQ(pages.Page(0)->accessibleName(), QStringLiteral("主页"));
+}
+
+// A long list holds one decoded picture per distinct picture, shared by its rows, and lets go of them when it
+// is emptied: a page of a hundred thousand days must not keep a hundred thousand pixmaps.
+TEST(SuperList, RowsShareOneDecodedPicturePerKind) {
+  SuperList list;
+  list.SetColumns({QStringLiteral("pic"), QStringLiteral("text")}, {30, 60});
+  const QByteArray sun = PngBytes(40, 40, Qt::yellow), rain = PngBytes(40, 40, Qt::blue);
+  for (int i = 0; i < 1000; ++i) {
+    const int row = InsertItem_SuperListboxEx(&list, -1);
+    SetItemIco_SuperListboxEx(&list, row, 0, i % 2 ? rain : QByteArray(sun.constData(), sun.size()));
+  }
+  QSet<qint64> keys;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    const QPixmap pm = list.item(row, 0)->data(Qt::DecorationRole).value<QPixmap>();
+    ASSERT_FALSE(pm.isNull());
+    keys.insert(pm.cacheKey());
+  }
+  EXPECT_EQ(keys.size(), 2);
+  EXPECT_EQ(GetItemIco_SuperListboxEx(&list, 1, 0), rain);
+
+  DeleteItem_SuperListboxEx(&list, -1);
+  const QPixmap cached = list.CellPicture(sun);
+  EXPECT_NE(cached.cacheKey(), *keys.begin());  // decoded anew: the emptied list kept nothing
+  EXPECT_NE(cached.cacheKey(), *std::next(keys.begin()));
+  EXPECT_TRUE(list.CellPicture(QByteArrayLiteral("not a picture")).isNull());
 }
