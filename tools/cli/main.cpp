@@ -40,8 +40,9 @@ constexpr const char* kUsage =
     "  week       the seven-day forecast\n"
     "  fortnight  the fifteen-day forecast (days 8 to 15)\n"
     "  search     places matching WORDS, with their city codes\n"
-    "  CODE defaults to the settings file's Code, else 101010100; hosts default to the settings file's\n"
-    "  [service] section, else the real weather service. --json prints one JSON object.\n";
+    "  CODE (1 to 16 letters or digits) defaults to the settings file's Code, else 101010100; hosts\n"
+    "  default to the settings file's [service] section, else the real weather service. --json prints\n"
+    "  one JSON object.\n";
 
 constexpr const char* kDefaultCityCode = "101010100";
 
