@@ -9,6 +9,8 @@ namespace {
 
 // The default header block (Referer = the URL itself) goes with every request that names no header.
 std::string Download(const std::string& url, const std::string& extraHeaders = {}) {
+  // The address builders give no address for a refused city code; there is then nothing to ask.
+  if (url.empty()) return {};
   return ToValidUtf8(HttpRequest(url, 0, extraHeaders));
 }
 
@@ -16,6 +18,7 @@ std::string Download(const std::string& url, const std::string& extraHeaders = {
 
 CurrentReport FetchCurrentWeather(const ServiceHosts& hosts, const std::string& cityCode) {
   CurrentReport report;
+  if (!IsValidCityCode(cityCode)) return report;
   report.conditions = ParseCurrentConditions(Download(LiveConditionsUrl(hosts, cityCode)));
   report.sun = ParseSunTimes(Download(DayPageUrl(hosts, cityCode)));
   report.alarms = ParseAlarms(Download(AlarmFileUrl(hosts, cityCode)));
@@ -23,11 +26,13 @@ CurrentReport FetchCurrentWeather(const ServiceHosts& hosts, const std::string& 
 }
 
 ForecastTable FetchSevenDayForecast(const ServiceHosts& hosts, const std::string& cityCode) {
+  if (!IsValidCityCode(cityCode)) return {};
   // This page is asked for as a current browser would; its one header line replaces the whole default block.
   return ParseSevenDayForecast(Download(SevenDayPageUrl(hosts, cityCode), kSevenDayUserAgentLine));
 }
 
 ForecastTable FetchFifteenDayForecast(const ServiceHosts& hosts, const std::string& cityCode) {
+  if (!IsValidCityCode(cityCode)) return {};
   return ParseFifteenDayForecast(Download(FifteenDayPageUrl(hosts, cityCode)));
 }
 

@@ -3,6 +3,7 @@
 #include "json/json_object.h"
 #include "net/text_between.h"
 #include "text/text.h"
+#include "weather/service.h"
 
 namespace nubivex {
 
@@ -142,6 +143,7 @@ std::vector<CityMatch> ParseCitySearch(std::string_view body) {
     if (fields.size() < 6) continue;
     const std::string& last = fields.back();
     if (TextContains(last, "景点")) continue;
+    if (!IsValidCityCode(fields[0])) continue;
     matches.push_back({last + "-" + fields[4] + "-" + fields[2], fields[0]});
   }
   return matches;

@@ -38,7 +38,8 @@ AlarmTable ParseAlarms(std::string_view alarmText);
 ForecastTable ParseSevenDayForecast(std::string_view page);
 ForecastTable ParseFifteenDayForecast(std::string_view page);
 
-// The search answer "success_jsonpCallback([…])": one match per listed place, scenic spots left out.
+// The search answer "success_jsonpCallback([…])": one match per listed place, scenic spots left out, and so is
+// a place whose code is not a valid city code (IsValidCityCode): it could be chosen, saved and sent.
 std::vector<CityMatch> ParseCitySearch(std::string_view body);
 
 }  // namespace nubivex

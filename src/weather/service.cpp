@@ -12,6 +12,10 @@ std::string HostOr(const std::string& settingsPath, const char* key, const std::
   return value.empty() ? fallback : value;
 }
 
+bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+constexpr std::size_t kMaxCityCodeLength = 16;
+
 std::string Join(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
   std::string out;
   out.reserve(a.size() + b.size() + c.size() + d.size());
@@ -20,6 +24,14 @@ std::string Join(std::string_view a, std::string_view b, std::string_view c, std
 }
 
 }  // namespace
+
+bool IsValidCityCode(std::string_view code) {
+  if (code.empty() || code.size() > kMaxCityCodeLength) return false;
+  for (const char c : code) {
+    if (!IsAsciiAlnum(c)) return false;
+  }
+  return true;
+}
 
 ServiceHosts ReadServiceHosts(const std::string& settingsPath) {
   ServiceHosts hosts;
@@ -34,22 +46,27 @@ std::string EncodeSearchText(std::string_view words) { return PercentEncode(word
 
 // The numbers after "_=" are fixed texts the service has always been sent, not time stamps.
 std::string LiveConditionsUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  if (!IsValidCityCode(cityCode)) return {};
   return Join("http://" + hosts.data, "/sk_2d/", cityCode, ".html?_=1654711548369");
 }
 
 std::string DayPageUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  if (!IsValidCityCode(cityCode)) return {};
   return Join("http://" + hosts.web, "/weather1d/", cityCode, ".shtml");
 }
 
 std::string AlarmFileUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  if (!IsValidCityCode(cityCode)) return {};
   return Join("http://" + hosts.data, "/dingzhi/", cityCode, ".html?_=1654711548382");
 }
 
 std::string SevenDayPageUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  if (!IsValidCityCode(cityCode)) return {};
   return Join("http://" + hosts.web, "/weather/", cityCode, ".shtml");
 }
 
 std::string FifteenDayPageUrl(const ServiceHosts& hosts, std::string_view cityCode) {
+  if (!IsValidCityCode(cityCode)) return {};
   return Join("http://" + hosts.web, "/weather15d/", cityCode, ".shtml");
 }
 

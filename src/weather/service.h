@@ -17,9 +17,16 @@ struct ServiceHosts {
 // Only reads: the program never writes these keys.
 ServiceHosts ReadServiceHosts(const std::string& settingsPath);
 
+// A city code as the service hands them out: 1 to 16 ASCII letters or digits (its codes are nine digits; scenic
+// spots add letters). Nothing else is ever put into an address, so a code from the settings file, the command
+// line or a search answer can neither leave its path ("../x") nor add a query or fragment ("a?b#c").
+bool IsValidCityCode(std::string_view code);
+
 // The place name as the search host expects it: the UTF-8 bytes percent-encoded, only A-Z a-z 0-9 '-' '.' kept.
 std::string EncodeSearchText(std::string_view words);
 
+// The addresses of one city's documents; an invalid city code (see IsValidCityCode) gives the empty text, never
+// an address.
 std::string LiveConditionsUrl(const ServiceHosts& hosts, std::string_view cityCode);   // data host, /sk_2d/
 std::string DayPageUrl(const ServiceHosts& hosts, std::string_view cityCode);          // web host, /weather1d/
 std::string AlarmFileUrl(const ServiceHosts& hosts, std::string_view cityCode);        // data host, /dingzhi/

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "text/text.h"
+
 namespace nubivex {
 
 namespace {
@@ -61,15 +63,27 @@ std::size_t Decode(std::string_view text, std::size_t i, char32_t& c) {
   return n;
 }
 
-std::string Clean(const std::string& cell) {
-  std::string out = cell;
-  for (char& ch : out) {
-    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
+}  // namespace
+
+std::string TerminalSafeText(std::string_view text) {
+  // Once the text is well-formed, a C1 control can only be the two bytes C2 80..C2 9F; before, a stray 0x9B
+  // or an overlong form of ESC would slip past a byte test.
+  const std::string valid = ToValidUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    const auto b = static_cast<unsigned char>(valid[i]);
+    if (b < 0x20 || b == 0x7F) {
+      out += ' ';
+    } else if (b == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) <= 0x9F) {
+      out += ' ';
+      ++i;
+    } else {
+      out += valid[i];
+    }
   }
   return out;
 }
-
-}  // namespace
 
 int DisplayWidth(std::string_view text) {
   int width = 0;
@@ -83,18 +97,24 @@ int DisplayWidth(std::string_view text) {
 }
 
 std::string FormatTable(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::vector<std::string>> cells;
+  cells.reserve(rows.size());
   std::vector<int> widths;
   for (const auto& row : rows) {
+    std::vector<std::string>& safe = cells.emplace_back();
+    safe.reserve(row.size());
     if (widths.size() < row.size()) widths.resize(row.size(), 0);
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(Clean(row[c])));
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      safe.push_back(TerminalSafeText(row[c]));
+      widths[c] = std::max(widths[c], DisplayWidth(safe.back()));
+    }
   }
   std::string out;
-  for (const auto& row : rows) {
+  for (const auto& row : cells) {
     std::string line;
     for (std::size_t c = 0; c < row.size(); ++c) {
-      const std::string cell = Clean(row[c]);
-      line += cell;
-      if (c + 1 < row.size()) line.append(static_cast<std::size_t>(widths[c] - DisplayWidth(cell) + 2), ' ');
+      line += row[c];
+      if (c + 1 < row.size()) line.append(static_cast<std::size_t>(widths[c] - DisplayWidth(row[c]) + 2), ' ');
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line;

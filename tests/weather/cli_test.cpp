@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 
 #include "fake_service/fake_service.h"
 #include "test_support.h"
+#include "text/text.h"
 #include "weather/terminal_table.h"
 
 extern char** environ;
@@ -103,6 +105,26 @@ Json ParseOut(const Outcome& r) {
 }
 
 int LineCount(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+// Where the first byte a terminal could act on stands, or "" when there is none: a control character other than
+// the line ends the program writes itself, DEL, a C1 control, or ill-formed UTF-8.
+std::string FirstTerminalControl(const std::string& s) {
+  if (ToValidUtf8(s) != s) return "ill-formed UTF-8";
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const bool c1 = b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+    if ((b < 0x20 && b != '\n') || b == 0x7F || c1) return "byte " + std::to_string(b) + " at " + std::to_string(i);
+  }
+  return "";
+}
+
+struct HostileText {
+  const char* name;
+  std::string in, out;
+};
+
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
 
 class CliTest : public ::testing::Test {
  protected:
@@ -210,6 +232,42 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
   const Outcome help = RunProgram(kCli, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: nubivex-cli"), std::string::npos);
+}
+
+TEST_F(CliTest, AnInvalidCityCodeExitsTwoWithoutARequest) {
+  const std::vector<std::string> codes = {"",     "../../x", "a?b#c", "%2e",  " 101", "101\n", "１０１",
+                                          "0123456789abcdefg", "101010100/../101280101", "\x1B]0;pwned\x07",
+                                          "\xC2\x9B" "2J\x9B"};
+  for (const std::string& code : codes) {
+    for (const std::string command : {"now", "week", "fortnight"}) {
+      SCOPED_TRACE(command + " [" + code + "]");
+      for (const bool json : {false, true}) {
+        const Outcome r = json ? Cli({"--json", command, code}) : Cli({command, code});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("nubivex-cli: invalid city code \"" + TerminalSafeText(code) + "\"", 0), 0u) << r.err;
+        EXPECT_EQ(LineCount(r.err), 1) << r.err;
+        EXPECT_EQ(FirstTerminalControl(r.err), "") << r.err;
+      }
+    }
+  }
+  EXPECT_EQ(service_.RequestCount(), 0u);
+}
+
+TEST_F(CliTest, CommandLineTextInMessagesIsTerminalSafe) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"\x1B]0;pwned\x07"},
+      {"--\x1B]52;c;AAAA\x07", "now"},
+      {"\xC2\x9B" "2J", "now"},
+      {"now\x9B" "2J"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0]);
+    const Outcome r = RunProgram(kCli, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage: nubivex-cli"), std::string::npos) << r.err;
+    EXPECT_EQ(FirstTerminalControl(r.err), "") << r.err;
+  }
 }
 
 // Every cell of the table starts at the same terminal column as its heading, CJK characters counting two.
@@ -321,6 +379,155 @@ TEST_F(CliSettingsTest, NoSettingsFileIsEverCreated) {
   EXPECT_EQ(Files(), std::vector<std::string>{"nubivex-cli"});
 }
 
+TEST_F(CliSettingsTest, AnInvalidCodeInTheSettingsFileExitsTwo) {
+  const std::string host = service_.Address();
+  const std::vector<std::string> codes = {"../x", "a?b#c", "101 280101", "\x1B]0;pwned\x07", "１０１"};
+  for (const std::string& code : codes) {
+    SCOPED_TRACE(code);
+    std::ofstream(dir_ / "NubivexConfig.ini", std::ios::binary) << "[set]\nCode=" << code << "\n";
+    for (const std::string command : {"now", "week", "fortnight"}) {
+      const Outcome r = RunProgram(program_, {"--data-host", host, "--web-host", host, command});
+      EXPECT_EQ(r.status, 2) << command;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind("nubivex-cli: invalid city code \"" + TerminalSafeText(code) + "\"", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find("NubivexConfig.ini"), std::string::npos) << r.err;
+      EXPECT_EQ(FirstTerminalControl(r.err), "") << r.err;
+    }
+    // A code on the command line is used instead, the file's is not looked at.
+    const Outcome r = RunProgram(program_, {"--data-host", host, "--web-host", host, "--json", "week", "101010100"});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(service_.RequestCount(), 5u);
+}
+
+// A service on the path that sends control sequences in every text the program shows: the live conditions,
+// the sun times, the alarms, both forecasts and the search answer.
+class CliHostileServiceTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kCity = "101666666";
+
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kCli)) << kCli;
+    root_ = fs::temp_directory_path() / ("nubivex-cli-hostile-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::copy(testing::kServiceFixtures, root_, fs::copy_options::recursive);
+    const std::string city = kCity;
+    // JSON documents carry their controls as escapes, which the JSON reader turns into the characters.
+    Derive("data/sk_2d/101010100.html", "data/sk_2d/" + city + ".html",
+           {{R"("cityname":"北京")", R"("cityname":"北京\u001b]0;pwned\u0007")"},
+            {R"("weather":"晴")", R"("weather":"晴\u009b31m")"},
+            {R"("weathere":"Sunny")", R"("weathere":"Sunny\u001b[2J\r")"},
+            {R"("SD":"31%")", "\"SD\":\"31%\x9B\""},
+            {R"("WD":"西北风")", R"("WD":"西北风\u0000\u007f\u0008")"}});
+    Derive("data/dingzhi/101010100.html", "data/dingzhi/" + city + ".html",
+           {{"请注意防范。", R"(请注意防范。\u001b]52;c;ZWNobyBwd25lZA==\u0007\n\u001b]0;pwned\u0007)"},
+            {"[IV级/一般]", R"([IV级/一般]\u009d0;t\u009c)"},
+            {R"("w7":"蓝色")", R"("w7":"蓝色\u001b[31m")"},
+            {R"("w5":"大风")", R"("w5":"大风\u0007\r")"}});
+    // Pages carry them raw, or as character references.
+    Derive("web/weather1d/101010100.shtml", "web/weather1d/" + city + ".shtml",
+           {{"<span>日落 16:51</span>", "<span>日落 16:51\x1B]0;pwned\x07</span>"},
+            {"<span>日出 07:25</span>", "<span>日出 07:25&#27;[2J&#155;</span>"}});
+    Derive("web/weather/101010100.shtml", "web/weather/" + city + ".shtml",
+           {{"<h1>12日（今天）</h1>", "<h1>12日（今天）\x1B]0;pwned\x07&#27;]52;c;AAAA&#7;&#x9b;</h1>"},
+            {"class=\"wea\">晴转多云", "class=\"wea\">晴\x9B转多云"}});
+    Derive("web/weather15d/101010100.shtml", "web/weather15d/" + city + ".shtml",
+           {{"周六（19日）", "周六（19日）\xC2\x9B" "2J\x1B]52;c;AAAA\x07"}, {"浮尘", "浮尘\x7F\x08\r"}});
+    std::ofstream(root_ / "search" / "hostile.txt", std::ios::binary)
+        << R"(success_jsonpCallback([{"ref":"101666666~a~北京\u001b]0;pwned\u0007~c~北京\u009b2J~e~f~g~h~北京\r"},)"
+        << R"({"ref":"../../x~a~b~c~d~\u001b]0;x\u0007"}]))";
+    service_ = std::make_unique<FakeService>(root_);
+    ASSERT_TRUE(service_->Start());
+  }
+  void TearDown() override {
+    service_->Stop();
+    fs::remove_all(root_);
+  }
+
+  // A copy of a recorded response with texts replaced; each must be there to replace.
+  void Derive(const std::string& from, const std::string& to,
+              const std::vector<std::pair<std::string, std::string>>& replacements) {
+    std::string text = Slurp(root_ / from);
+    for (const auto& [what, with] : replacements) {
+      const std::size_t at = text.find(what);
+      ASSERT_NE(at, std::string::npos) << from << ": " << what;
+      text.replace(at, what.size(), with);
+    }
+    std::ofstream(root_ / to, std::ios::binary) << text;
+  }
+
+  Outcome Cli(std::vector<std::string> args) {
+    const std::string host = service_->Address();
+    args.insert(args.begin(), {"--data-host", host, "--web-host", host, "--search-host", host});
+    return RunProgram(kCli, args);
+  }
+
+  fs::path root_;
+  std::unique_ptr<FakeService> service_;
+};
+
+TEST_F(CliHostileServiceTest, PlainOutputHoldsNoControlButItsOwnLineEnds) {
+  struct Run {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;  // what is left of the hostile texts, shown literally
+  };
+  const std::vector<Run> runs = {
+      {{"now", kCity},
+       {"北京 ]0;pwned", "晴 31m", "Sunny [2J", "31%" + kReplacement, "16:51 ]0;pwned", "07:25 [2J",
+        "蓝色 [31m", "大风", "[IV级/一般] 0;t", "请注意防范。 ]52;c;ZWNobyBwd25lZA==   ]0;pwned "}},
+      {{"week", kCity}, {"12日（今天） ]0;pwned  ]52;c;AAAA  ", "晴" + kReplacement + "转多云"}},
+      {{"fortnight", kCity}, {"周六（19日） 2J ]52;c;AAAA ", "浮尘"}},
+      {{"search", "hostile"}, {"北京 -北京 2J-北京 ]0;pwned", kCity}},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.args[0]);
+    const Outcome r = Cli(run.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FirstTerminalControl(r.out), "") << r.out;
+    EXPECT_EQ(FirstTerminalControl(r.err), "") << r.err;
+    for (const std::string& text : run.shown) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  }
+  // The place whose code would leave its path is not listed at all.
+  const Outcome r = Cli({"search", "hostile"});
+  EXPECT_EQ(r.out.find("../"), std::string::npos) << r.out;
+  EXPECT_EQ(LineCount(r.out), 2) << r.out;
+}
+
+TEST_F(CliHostileServiceTest, JsonEscapesTheControlsAndKeepsTheTexts) {
+  Outcome r = Cli({"--json", "now", kCity});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FirstTerminalControl(r.out), "") << r.out;
+  Json got = ParseOut(r);
+  EXPECT_EQ(got["conditions"]["CityName"], "北京\x1B]0;pwned\x07");
+  EXPECT_EQ(got["conditions"]["WeatherText"], "晴\xC2\x9B" "31m");
+  EXPECT_EQ(got["conditions"]["WeatherTextEn"], "Sunny\x1B[2J\r");
+  EXPECT_EQ(got["conditions"]["Humidity"], "31%" + kReplacement);
+  EXPECT_EQ(got["alarms"][0]["Title"], "北京市气象台发布大风蓝色预警[IV级/一般]\xC2\x9D" "0;t\xC2\x9C");
+  EXPECT_EQ(got["alarms"][0]["Level"], "蓝色\x1B[31m");
+  EXPECT_EQ(got["alarms"][0]["Kind"], "大风\x07\r");
+  EXPECT_NE(got["alarms"][0]["Detail"].get<std::string>().find("\x1B]52;c;ZWNobyBwd25lZA==\x07\n\x1B]0;pwned\x07"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\\u009b"), std::string::npos);
+  EXPECT_NE(r.out.find("\\u001b"), std::string::npos);
+
+  for (const std::string command : {"week", "fortnight"}) {
+    r = Cli({"--json", command, kCity});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FirstTerminalControl(r.out), "") << r.out;
+    got = ParseOut(r);
+    EXPECT_EQ(got["days"].size(), command == "week" ? 7u : 8u);
+  }
+  EXPECT_EQ(got["days"][0]["DayLabel"], "周六（19日）\xC2\x9B" "2J\x1B]52;c;AAAA\x07");
+  EXPECT_EQ(got["days"][7]["WeatherText"], "浮尘\x7F\x08\r");
+  EXPECT_NE(r.out.find("\\u007f"), std::string::npos);
+
+  r = Cli({"--json", "search", "hostile"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FirstTerminalControl(r.out), "") << r.out;
+  EXPECT_EQ(ParseOut(r)["results"],
+            (Json::array({{{"name", "北京\r-北京\xC2\x9B" "2J-北京\x1B]0;pwned\x07"}, {"code", kCity}}})));
+}
+
 TEST(DisplayWidth, CountsWideCharactersTwice) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"", 0},          {"abc", 3},      {"北京", 4},       {"12日（今天）", 12}, {"℃", 1},
@@ -340,6 +547,67 @@ TEST(FormatTable, PadsAllButTheLastColumn) {
             "long-one      z\n");
   EXPECT_EQ(FormatTable({{"line\nbreak", "tab\there"}}), "line break  tab here\n");
   EXPECT_EQ(FormatTable({}), "");
+}
+TEST(TerminalSafeText, HostileInputs) {
+  const std::vector<HostileText> cases = {
+      {"OSC 0 sets the title", "\x1B]0;pwned\x07雷电", " ]0;pwned 雷电"},
+      {"OSC 0 ended by ST", "\x1B]0;pwned\x1B\\x", " ]0;pwned \\x"},
+      {"OSC 52 writes the clipboard", "\x1B]52;c;ZWNobyBwd25lZA==\x07", " ]52;c;ZWNobyBwd25lZA== "},
+      {"CSI clears the screen and colours", "\x1B[2J\x1B[31mred\x1B[0m", " [2J [31mred [0m"},
+      {"CSI as a C1 character (U+009B)", "\xC2\x9B" "31mred", " 31mred"},
+      {"OSC and ST as C1 characters", "\xC2\x9D" "0;t\xC2\x9C", " 0;t "},
+      {"first and last C1", "a\xC2\x80" "b\xC2\x9F" "c", "a b c"},
+      {"no-break space after the C1 block stays", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+      {"raw 0x9B byte", "\x9B" "31m", kReplacement + "31m"},
+      {"raw 0x9D and 0x9C bytes", "\x9D" "0;t\x9C", kReplacement + "0;t" + kReplacement},
+      {"overlong ESC", "\xC0\x9B", kReplacement + kReplacement},
+      {"character cut short", "\xE5\x9B", kReplacement},
+      {"encoded surrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},
+      {"BEL", "a\x07" "b", "a b"},
+      {"NUL", std::string("a\0b", 3), "a b"},
+      {"CR rewrites the line", "100%\r  0%", "100%   0%"},
+      {"CR LF", "a\r\nb", "a  b"},
+      {"LF", "a\nb", "a b"},
+      {"tab", "a\tb", "a b"},
+      {"backspace", "ab\x08\x08xy", "ab  xy"},
+      {"DEL", "a\x7F" "b", "a b"},
+      {"SO and SI change the character set", "\x0Eq\x0F", " q "},
+      {"every C0 control", std::string("\x00\x01\x1A\x1B\x1F", 5), "     "},
+      {"plain text", "北京市气象台发布大风蓝色预警[IV级/一般]", "北京市气象台发布大风蓝色预警[IV级/一般]"},
+      {"symbols and wide forms", "-5℃ ｱ 한국 \xF0\x9F\x8C\xA7 e\xCC\x81", "-5℃ ｱ 한국 \xF0\x9F\x8C\xA7 e\xCC\x81"},
+      {"printable ASCII", " !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~", " !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~"},
+      {"empty", "", ""},
+  };
+  for (const HostileText& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string got = TerminalSafeText(c.in);
+    EXPECT_EQ(got, c.out);
+    EXPECT_EQ(FirstTerminalControl(got), "");
+    EXPECT_EQ(got.find('\n'), std::string::npos);
+    EXPECT_EQ(TerminalSafeText(got), got);
+  }
+}
+
+TEST(TerminalSafeText, EveryByteAndEveryTwoByteCharacter) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string got = TerminalSafeText(std::string(1, static_cast<char>(b)));
+    EXPECT_EQ(got, b < 0x20 || b == 0x7F ? " " : b < 0x80 ? std::string(1, static_cast<char>(b)) : kReplacement)
+        << b;
+  }
+  for (char32_t c = 0x80; c < 0x800; ++c) {
+    const std::string ch = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    EXPECT_EQ(TerminalSafeText(ch), c < 0xA0 ? " " : ch) << static_cast<int>(c);
+  }
+}
+
+TEST(FormatTable, HostileCellsStayInTheirColumnsAndLines) {
+  const std::string table = FormatTable({{"Title", "\x1B]0;pwned\x07"}, {"\xC2\x9B" "2J", "ok\r\nno"}, {"\x9B", "x"}});
+  EXPECT_EQ(table,
+            "Title   ]0;pwned\n"
+            " 2J    ok  no\n" +
+                kReplacement + "      x\n");
+  EXPECT_EQ(FirstTerminalControl(table), "");
 }
 
 }  // namespace

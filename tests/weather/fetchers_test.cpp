@@ -2,7 +2,11 @@
 // they send (paths, queries, exact header lines) and what every kind of failure leaves behind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,14 +124,44 @@ TEST_F(FetchersTest, FifteenDayPageAndSearchCarryTheDefaultBlock) {
   }
 }
 
-TEST_F(FetchersTest, EmptyCityCodeStillAsks) {
-  const CurrentReport r = FetchCurrentWeather(hosts_, "");
-  EXPECT_TRUE(r.conditions.AllEmpty());
-  const std::vector<RecordedRequest> got = service_.Requests();
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0].target, "/sk_2d/.html?_=1654711548369");
-  EXPECT_EQ(got[1].target, "/weather1d/.shtml");
-  EXPECT_EQ(got[2].target, "/dingzhi/.html?_=1654711548382");
+TEST_F(FetchersTest, ARefusedCityCodeMakesNoRequestAtAll) {
+  // Each would otherwise reach another path or query on the same host, or a document that does exist.
+  const std::string refused[] = {"",         "../../x", "a?b#c",        "%2e",      " 101",
+                                 "101\n",    "１０１",   "101010100/..", "101010100?", "0123456789abcdefg",
+                                 "../sk_2d/101010100"};
+  for (const std::string& code : refused) {
+    SCOPED_TRACE(code);
+    const CurrentReport r = FetchCurrentWeather(hosts_, code);
+    EXPECT_TRUE(r.conditions.AllEmpty());
+    EXPECT_EQ(r.sun, SunTimes{});
+    EXPECT_EQ(r.alarms.size(), 0u);
+    EXPECT_EQ(r.alarms.Detail.size(), 0u);
+    EXPECT_EQ(FetchSevenDayForecast(hosts_, code).size(), 0u);
+    EXPECT_EQ(FetchFifteenDayForecast(hosts_, code).size(), 0u);
+  }
+  EXPECT_EQ(service_.RequestCount(), 0u);
+  // The same service still answers a valid code.
+  EXPECT_EQ(FetchCurrentWeather(hosts_, "101010100").conditions, testing::BeijingConditions());
+  EXPECT_EQ(service_.RequestCount(), 3u);
+}
+
+TEST_F(FetchersTest, SearchLeavesOutPlacesWhoseCodeIsRefused) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("nubivex-fetchers-search-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "search");
+  std::ofstream(root / "search" / "hostile.txt", std::ios::binary)
+      << R"(success_jsonpCallback([{"ref":"../../x~a~b~c~d~e"},{"ref":"a?b#c~a~b~c~d~e"},)"
+      << R"({"ref":"101280101~a~广州~c~广东~广州"},{"ref":"~a~b~c~d~e"},{"ref":"１０１~a~b~c~d~e"},)"
+      << R"({"ref":"%2e%2e~a~b~c~d~e"},{"ref":"101\n~a~b~c~d~e"},{"ref":"10101010018B~a~b~c~d~e"}]))";
+  FakeService hostile(root);
+  ASSERT_TRUE(hostile.Start());
+  const ServiceHosts hosts{hostile.Address(), hostile.Address(), hostile.Address()};
+  EXPECT_EQ(SearchCities(hosts, "hostile"),
+            (std::vector<CityMatch>{{"广州-广东-广州", "101280101"}, {"e-d-b", "10101010018B"}}));
+  EXPECT_EQ(hostile.RequestCount(), 1u);
+  hostile.Stop();
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(FetchersTest, UnknownCityGivesEmptyRecords) {

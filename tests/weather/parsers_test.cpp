@@ -366,6 +366,13 @@ TEST(ParseCitySearch, Rules) {
       {"HTML error page", "<html><body>502 Bad Gateway</body></html>", {}},
       {"character references stay as sent", R"(success_jsonpCallback([{"ref":"1~a~b~c~d~&lt;e"}]))",
        {{"&lt;e-d-b", "1"}}},
+      {"a code that is not a city code is left out, the places around it kept",
+       R"(success_jsonpCallback([{"ref":"1~a~b~c~d~e"},{"ref":"../../x~a~b~c~d~e"},{"ref":"a?b#c~a~b~c~d~e"},)"
+       R"({"ref":"%2e~a~b~c~d~e"},{"ref":" 101~a~b~c~d~e"},{"ref":"１０１~a~b~c~d~e"},{"ref":"101\n~a~b~c~d~e"},)"
+       R"({"ref":"~a~b~c~d~e"},{"ref":"0123456789abcdefg~a~b~c~d~e"},{"ref":"0123456789abcdef~a~b~c~d~f"}]))",
+       {{"e-d-b", "1"}, {"f-d-b", "0123456789abcdef"}}},
+      {"a scenic spot with letters in its code is still left out as a scenic spot",
+       R"(success_jsonpCallback([{"ref":"10101010018A~a~b~c~d~北京景点"}]))", {}},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -73,11 +73,77 @@ TEST(ServiceUrls, ExactPathsAndQueries) {
             "http://127.0.0.1:3/search?cityname=New%20York&callback=success_jsonpCallback&_=1654784452381");
 }
 
-TEST(ServiceUrls, EmptyCodeAndWordsKeepTheRest) {
+TEST(ServiceUrls, EmptyWordsKeepTheRest) {
   const ServiceHosts real;
-  EXPECT_EQ(LiveConditionsUrl(real, ""), "http://d1.weather.com.cn/sk_2d/.html?_=1654711548369");
   EXPECT_EQ(CitySearchUrl(real, ""),
             "http://toy1.weather.com.cn/search?cityname=&callback=success_jsonpCallback&_=1654784452381");
+}
+
+// Codes from the settings file, the command line or a search answer; only letters and digits reach an address.
+const std::vector<std::pair<std::string, bool>> kCityCodes = {
+    {"101010100", true},
+    {"10101010A", true},
+    {"A", true},
+    {"7", true},
+    {"10101010018A", true},            // a scenic spot
+    {"0123456789abcdef", true},        // 16 characters
+    {"AbCdEfGhIjKlMnOp", true},
+    {"", false},
+    {"0123456789abcdefg", false},      // 17 characters
+    {"../../x", false},
+    {"..", false},
+    {"a?b#c", false},
+    {"a#b", false},
+    {"%2e", false},
+    {"%2F", false},
+    {" 101", false},
+    {"101 ", false},
+    {"101 280101", false},
+    {"101\n", false},
+    {"101\r\nX-Injected: 1", false},
+    {"101\t", false},
+    {std::string("101\0", 4), false},
+    {"101/102", false},
+    {"101\\102", false},
+    {"a+b", false},
+    {"a-b", false},
+    {"a_b", false},
+    {"a.b", false},
+    {"a@b", false},
+    {"a:80", false},
+    {"１０１", false},                   // full-width digits
+    {"北京", false},
+    {"\xC2\xB2", false},                // superscript two: a digit to some classifiers
+    {"\x1B]0;x\x07", false},
+    {"\xFF", false},
+};
+
+TEST(IsValidCityCode, LettersAndDigitsOneToSixteen) {
+  for (const auto& [code, valid] : kCityCodes) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(IsValidCityCode(code), valid);
+  }
+  // Every single byte: ASCII letters and digits only.
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    EXPECT_EQ(IsValidCityCode(std::string(1, c)), alnum) << b;
+  }
+}
+
+TEST(ServiceUrls, ARefusedCityCodeGivesNoAddress) {
+  const ServiceHosts real;
+  for (const auto& [code, valid] : kCityCodes) {
+    SCOPED_TRACE(code);
+    for (auto* url : {&LiveConditionsUrl, &DayPageUrl, &AlarmFileUrl, &SevenDayPageUrl, &FifteenDayPageUrl}) {
+      const std::string got = url(real, code);
+      if (valid) {
+        EXPECT_NE(got.find("/" + code + "."), std::string::npos) << got;
+      } else {
+        EXPECT_EQ(got, "");
+      }
+    }
+  }
 }
 
 class ServiceHostsFile : public ::testing::Test {

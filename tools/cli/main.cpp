@@ -6,7 +6,10 @@
 //   nubivex-cli [...] search WORDS...
 //
 // Hosts and the default city come from the settings file beside the executable (only read, never written).
-// Exit status: 0 success, 1 the data could not be had, 2 usage.
+// Exit status: 0 success, 1 the data could not be had, 2 usage (an invalid city code included).
+//
+// Everything printed, but JSON, goes through TerminalSafeText: downloaded text, and what came from the settings
+// file or the command line, must never reach the terminal as a control sequence.
 
 #include <cstdlib>
 #include <iostream>
@@ -37,8 +40,9 @@ constexpr const char* kUsage =
     "  week       the seven-day forecast\n"
     "  fortnight  the fifteen-day forecast (days 8 to 15)\n"
     "  search     places matching WORDS, with their city codes\n"
-    "  CODE defaults to the settings file's Code, else 101010100; hosts default to the settings file's\n"
-    "  [service] section, else the real weather service. --json prints one JSON object.\n";
+    "  CODE (1 to 16 letters or digits) defaults to the settings file's Code, else 101010100; hosts\n"
+    "  default to the settings file's [service] section, else the real weather service. --json prints\n"
+    "  one JSON object.\n";
 
 constexpr const char* kDefaultCityCode = "101010100";
 
@@ -50,11 +54,44 @@ struct Options {
 };
 
 int UsageError(const std::string& problem) {
-  std::cerr << "nubivex-cli: " << problem << "\n" << kUsage;
+  std::cerr << "nubivex-cli: " << nubivex::TerminalSafeText(problem) << "\n" << kUsage;
   return 2;
 }
 
-std::string Dump(const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace); }
+// `where` says where the code came from when that was not the command line.
+int InvalidCityCode(const std::string& code, const std::string& where) {
+  std::cerr << "nubivex-cli: invalid city code \"" << nubivex::TerminalSafeText(code) << "\""
+            << nubivex::TerminalSafeText(where) << ": a city code is 1 to 16 letters A-Z, a-z or digits\n";
+  return 2;
+}
+
+// The JSON text with DEL and the C1 controls written as \u escapes too. The library escapes only U+0000..U+001F
+// and copies the rest as UTF-8, and some terminals act on a C1 control (U+009B is a CSI) even so. The other
+// non-ASCII text stays readable. The dumped text is well-formed UTF-8 (invalid bytes replaced) whose structure
+// is ASCII, so these bytes stand only inside strings, where the escape means the same character.
+std::string EscapeTerminalControls(const std::string& json) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(json.size());
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const auto b = static_cast<unsigned char>(json[i]);
+    if (b == 0x7F) {
+      out += "\\u007f";
+    } else if (b == 0xC2 && i + 1 < json.size() && static_cast<unsigned char>(json[i + 1]) <= 0x9F) {
+      const auto c = static_cast<unsigned char>(json[++i]);
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += json[i];
+    }
+  }
+  return out;
+}
+
+std::string Dump(const Json& j) {
+  return EscapeTerminalControls(j.dump(2, ' ', false, Json::error_handler_t::replace));
+}
 
 Json DaysJson(const ForecastTable& t) {
   Json days = Json::array();
@@ -110,11 +147,14 @@ int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string&
         alarmRows.push_back({r.alarms.Level[i], r.alarms.Kind[i], r.alarms.Title[i]});
       }
       std::cout << "\n" << nubivex::FormatTable(alarmRows);
-      for (std::size_t i = 0; i < r.alarms.size(); ++i) std::cout << "\n" << r.alarms.Detail[i] << "\n";
+      for (std::size_t i = 0; i < r.alarms.size(); ++i) {
+        std::cout << "\n" << nubivex::TerminalSafeText(r.alarms.Detail[i]) << "\n";
+      }
     }
   }
   if (c.AllEmpty() && r.sun.sunset.empty() && r.sun.sunrise.empty() && r.alarms.size() == 0) {
-    std::cerr << "nubivex-cli: no current weather for city " << code << " (no answer, or nothing usable in it)\n";
+    std::cerr << "nubivex-cli: no current weather for city " << nubivex::TerminalSafeText(code)
+              << " (no answer, or nothing usable in it)\n";
     return 1;
   }
   return 0;
@@ -133,7 +173,7 @@ int Forecast(const Options& o, const ForecastTable& days, const std::string& cod
     std::cout << nubivex::FormatTable(rows);
   }
   if (days.size() < 7) {
-    std::cerr << "nubivex-cli: no " << what << " for city " << code << " (" << days.size()
+    std::cerr << "nubivex-cli: no " << what << " for city " << nubivex::TerminalSafeText(code) << " (" << days.size()
               << " of at least 7 days found)\n";
     return 1;
   }
@@ -197,8 +237,15 @@ int main(int argc, char** argv) {
 
   if (o.command == "search") return Search(o, hosts);
 
-  std::string code = o.arguments.empty() ? nubivex::ReadIniValue(settingsPath, "set", "Code") : o.arguments[0];
-  if (o.arguments.empty() && code.empty()) code = kDefaultCityCode;
+  std::string code;
+  if (!o.arguments.empty()) {
+    code = o.arguments[0];
+    if (!nubivex::IsValidCityCode(code)) return InvalidCityCode(code, "");
+  } else {
+    code = nubivex::ReadIniValue(settingsPath, "set", "Code");
+    if (code.empty()) code = kDefaultCityCode;
+    if (!nubivex::IsValidCityCode(code)) return InvalidCityCode(code, " (Code in " + settingsPath + ")");
+  }
   if (o.command == "now") return Now(o, hosts, code);
   if (o.command == "week") {
     return Forecast(o, nubivex::FetchSevenDayForecast(hosts, code), code, "seven-day forecast");
