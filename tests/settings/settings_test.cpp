@@ -317,6 +317,7 @@ TEST_F(SettingsFileTest, UnreadableFileIsNotReplaced) {
   });
   if (rc == 77) GTEST_SKIP() << "cannot drop root rights here";
   EXPECT_EQ(rc, 0);
+  fs::permissions(path_, fs::perms::owner_read);  // for a test run without root's powers
   EXPECT_EQ(ReadWholeFile(path_), "[set]\nCode=1\nOther=keep\n");
 }
 
@@ -582,8 +583,8 @@ TEST_F(SettingsFileTest, WhenSettingAsideFailsTheWriteFailsAndTheFileStays) {
   WriteWholeFile(path, binary);
   fs::permissions(path, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
   fs::permissions(dir_, fs::perms::all);
-  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   const int rc = RunUnprivileged([&] {
     if (ReadIniValue(path, "set", "Exit", "dflt") != "dflt") return 1;
     if (WriteIniValue(path, "set", "Exit", "5")) return 2;
@@ -596,6 +597,13 @@ TEST_F(SettingsFileTest, WhenSettingAsideFailsTheWriteFailsAndTheFileStays) {
 }
 
 // ---- Symbolic links ----
+
+// Gives `path` (a link itself, not its target) to a user other than the one running the test; false where that
+// is not allowed (a run without root's powers).
+bool GiveToAnotherUser(const std::string& path) {
+  const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+  return ::lchown(path.c_str(), other, other) == 0;
+}
 
 TEST_F(SettingsFileTest, LinksToTheUsersOwnFilesAreWrittenAtTheirTarget) {
   const std::string other = dir_ + "/dotfiles";
@@ -664,14 +672,14 @@ TEST_F(SettingsFileTest, LinksToAnotherUsersFileOrPlacedByAnotherUserAreNotWritt
   const std::string theirs = dir_ + "/theirs.ini";
   const std::string theirContent = "[service]\nDataHost=h:1\n[set]\nCode=7\n";
   WriteWholeFile(theirs, theirContent);
-  if (::chown(theirs.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a file to another user here";
+  if (!GiveToAnotherUser(theirs)) GTEST_SKIP() << "cannot give a file to another user here";
   fs::create_symlink(theirs, path_);
   EXPECT_EQ(ReadIniValue(path_, "set", "Code"), "7") << "reading through the link is allowed";
   EXPECT_FALSE(WriteIniValue(path_, "set", "Exit", "3"));
   EXPECT_EQ(ReadWholeFile(theirs), theirContent);
   struct stat st {};
   ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_NE(st.st_uid, ::geteuid());
   // Not even when it cannot be read as INI: their file is not set aside either.
   WriteWholeFile(theirs, std::string("\0\0\0", 3));
   EXPECT_FALSE(WriteIniValue(path_, "set", "Exit", "3"));
@@ -682,7 +690,7 @@ TEST_F(SettingsFileTest, LinksToAnotherUsersFileOrPlacedByAnotherUserAreNotWritt
   WriteWholeFile(mine, "[set]\nCode=1\n");
   fs::remove(path_);
   fs::create_symlink(mine, path_);
-  ASSERT_EQ(::lchown(path_.c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(GiveToAnotherUser(path_));
   EXPECT_FALSE(WriteIniValue(path_, "set", "Exit", "3"));
   EXPECT_EQ(ReadWholeFile(mine), "[set]\nCode=1\n");
   EXPECT_EQ(EntryNames(dir_), (std::vector<std::string>{"NubivexConfig.ini", "mine.ini", "theirs.ini"}));
@@ -777,7 +785,7 @@ TEST_F(SettingsFileTest, StaleTemporaryFilesBesideALinksTargetAndOfOtherUsers) {
 
   const std::string theirs = dir_ + "/.NubivexConfig.ini.tmp-" + dead + "-1";
   WriteWholeFile(theirs, "partial");
-  if (::chown(theirs.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a file to another user here";
+  if (!GiveToAnotherUser(theirs)) GTEST_SKIP() << "cannot give a file to another user here";
   EXPECT_EQ(RemoveStaleSettingsTemps(path_), 0);
   EXPECT_TRUE(fs::exists(theirs));
 }
