@@ -422,6 +422,8 @@ bool WriteIniValue(const std::string& path, const std::string& section, const st
     return false;
   std::string out;
   if (doc.ini.Save(out) < 0) return false;
+  // Reads drop a byte order mark at the start: a name that begins the file with those bytes keeps them behind one.
+  if (out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
   // A file that reads would refuse is a file lost at the next start.
   if (out.size() > kMaxParsedFileSize) return false;
 

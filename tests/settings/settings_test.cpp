@@ -512,6 +512,8 @@ TEST_F(SettingsFileTest, IniFilesAreRewrittenInPlaceWithNothingSetAside) {
       {"a long value", "[set]\nJunk=" + std::string(500000, 'j') + "\n", {"Junk=" + std::string(500000, 'j')}},
       {"just under the size limit", SizedFile("[service]\nDataHost=h:1\n", kSettingsFileSizeLimit - 100),
        {"DataHost=h:1"}},
+      // A byte order mark, then a key whose name is the mark's bytes: written first, it keeps them behind a mark.
+      {"a name made of a byte order mark", "\xEF\xBB\xBF\xEF\xBB\xBF=1\n", {"\xEF\xBB\xBF\xEF\xBB\xBF=1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -522,6 +524,9 @@ TEST_F(SettingsFileTest, IniFilesAreRewrittenInPlaceWithNothingSetAside) {
     const std::string content = ReadWholeFile(path_);
     for (const std::string& line : c.kept) EXPECT_NE(content.find(line), std::string::npos) << line;
     EXPECT_EQ(ReadIniValue(path_, "set", "Exit"), "3");
+    ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "4"));
+    EXPECT_EQ(EntryNames(dir_), std::vector<std::string>{"NubivexConfig.ini"}) << "a second write";
+    EXPECT_EQ(ReadWholeFile(path_), std::string(content).replace(content.find("Exit=3"), 6, "Exit=4"));
   }
 }
 
