@@ -95,8 +95,8 @@ LoadResult LoadFileContent(const std::string& path, std::string& content) {
 
 // Whether parsing `content` and saving it again keeps everything in it but spacing, line ends and a byte order
 // mark. The library parses anything and silently skips what it does not understand; this names that, line by
-// line as the library splits them (at CR or LF), so that a file holding more than reads can see is set aside
-// rather than cut down.
+// line as the library splits them (at CR LF, CR or LF), so that a file holding more than reads can see is set
+// aside rather than cut down.
 bool RewriteKeepsEverything(std::string_view content) {
   if (content.find('\0') != std::string_view::npos) return false;  // reads see a line break there
   if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
@@ -111,7 +111,7 @@ bool RewriteKeepsEverything(std::string_view content) {
     std::size_t end = content.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = content.size();
     std::string_view line = content.substr(pos, end - pos);
-    pos = end + 1;
+    pos = end + (content.substr(end).starts_with("\r\n") ? 2 : 1);
     if (fileComment) {
       if (!line.empty() && comment(line.front())) continue;
       fileComment = false;
@@ -310,9 +310,12 @@ std::optional<SetAsideFile> SetAside(const std::string& file) {
 void UndoSetAside(const SetAsideFile& aside, const std::string& file) {
   if (aside.linked) {
     ::unlink(aside.path.c_str());
-  } else {
-    ::renameat2(AT_FDCWD, aside.path.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
+    return;
   }
+  if (::renameat2(AT_FDCWD, aside.path.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) return;
+  struct stat st {};
+  if ((errno == EINVAL || errno == ENOSYS) && ::lstat(file.c_str(), &st) != 0)
+    ::rename(aside.path.c_str(), file.c_str());
 }
 
 // Whether a file can be created in `dir`: tried for real, because permission bits alone say nothing about

@@ -505,6 +505,7 @@ TEST_F(SettingsFileTest, IniFilesAreRewrittenInPlaceWithNothingSetAside) {
        "; file comment\n\n; about the service\n[service]\n# the data host\nDataHost=h:1\n",
        {"; file comment", "; about the service", "# the data host", "DataHost=h:1"}},
       {"a comment alone at the start", "; only this\n", {"; only this", "Exit=3"}},
+      {"the same with CRLF, on two lines", "; only\r\n# these\r\n", {"; only\n# these", "Exit=3"}},
       {"CRLF and spaces", "[service]\r\n  DataHost =  h:1  \r\n", {"DataHost=h:1"}},
       {"a byte order mark", "\xEF\xBB\xBF[service]\nDataHost=h:1\n", {"DataHost=h:1"}},
       {"another encoding than UTF-8", "[set]\nCity=\xB1\xB1\xBE\xA9\n", {"City=\xB1\xB1\xBE\xA9"}},
