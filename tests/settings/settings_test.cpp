@@ -573,9 +573,11 @@ TEST_F(SettingsFileTest, SpecialFileAtThePathIsSetAside) {
 
 TEST_F(SettingsFileTest, WhenSettingAsideFailsTheWriteFailsAndTheFileStays) {
   const std::string binary = Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR");
-  // A name so long that the set-aside name does not fit the file system (255 bytes) while the temporary file's
-  // name does: the write itself could succeed, only setting aside fails.
-  const std::string longPath = dir_ + "/" + std::string(232, 'n');
+  // A name so long that the set-aside name (27 bytes more) does not fit the file system while the temporary
+  // file's name (at most 19 more) does: the write itself could succeed, only setting aside fails.
+  const long nameMax = ::pathconf(dir_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 64);
+  const std::string longPath = dir_ + "/" + std::string(static_cast<std::size_t>(nameMax - 23), 'n');
   WriteWholeFile(longPath, "[set]\nCode=1\n");
   ASSERT_TRUE(WriteIniValue(longPath, "set", "Exit", "3")) << "a readable file of that name can be written";
   WriteWholeFile(longPath, binary);
