@@ -1,5 +1,6 @@
 // The settings file on arbitrary content: reading never fails or hangs, a write keeps every other key of the
-// section, and the written value reads back.
+// section, and the written value reads back. A file set aside holds exactly the original bytes, and what a write
+// leaves is always an INI file: a second write sets nothing aside.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,12 +9,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "settings/settings.h"
 #include "fuzz_check.h"
 
 namespace {
+
+// Removes the files set aside beside `path`; gives the content of the one there was, if exactly one.
+std::optional<std::string> TakeSetAside(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::string prefix = file.filename().string() + ".unreadable-";
+  std::optional<std::string> content;
+  int count = 0;
+  for (const auto& e : std::filesystem::directory_iterator(file.parent_path())) {
+    if (!e.path().filename().string().starts_with(prefix)) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    content = std::string(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(e.path());
+    ++count;
+  }
+  Check(count <= 1);
+  return content;
+}
 
 const std::string& FilePath() {
   static const std::string path = [] {
@@ -56,5 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string(kKeys[k]) == "Exit") continue;
     Check(ReadIniValue(path, "set", kKeys[k], std::string("\x01" "absent")) == before[k]);
   }
+  if (const std::optional<std::string> aside = TakeSetAside(path)) {
+    Check(*aside == std::string(reinterpret_cast<const char*>(data), size));
+  }
+  Check(WriteIniValue(path, "set", "AlaR", value));
+  Check(!TakeSetAside(path));
   return 0;
 }

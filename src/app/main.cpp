@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "platform/single_instance.h"
+#include "settings/settings.h"
 #include "weather/weather_state.h"
 
 namespace {
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   // whether the window is shown and starts the first refresh.
   nubivex::Program program(window);
   program.MainWindowCreated();
+  nubivex::RemoveStaleSettingsTemps(nubivex::State().SettingsPath);  // left by a copy killed mid-write
 
   InstallQuitSignals();
   std::unique_ptr<QSocketNotifier> quitSignals;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -44,6 +45,22 @@ bool WriteAll(int fd, std::string_view data) {
     if (n <= 0) return false;
     data.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
+}
+
+constexpr std::string_view kTempMark = ".tmp-";
+
+std::string AtomicWriteTempName(const std::string& fileName, unsigned counter) {
+  return "." + fileName + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter);
+}
+
+// Takes a run of 1 to maxDigits decimal digits from the front of `s`.
+bool TakeDigits(std::string_view& s, std::size_t maxDigits, std::string_view& digits) {
+  std::size_t n = 0;
+  while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+  if (n == 0 || n > maxDigits) return false;
+  digits = s.substr(0, n);
+  s.remove_prefix(n);
   return true;
 }
 
@@ -120,9 +137,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content) {
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++)))
-              .string();
+    tmp = (dir / AtomicWriteTempName(target.filename().string(), counter++)).string();
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
@@ -143,6 +158,23 @@ bool WriteFileAtomically(const std::string& path, std::string_view content) {
     ::close(dirFd);
   }
   return true;
+}
+
+long AtomicWriteTempPid(std::string_view fileName, std::string_view name) {
+  if (fileName.empty() || name.size() < 1 + fileName.size() + kTempMark.size() || name[0] != '.') return 0;
+  name.remove_prefix(1);
+  if (!name.starts_with(fileName)) return 0;
+  name.remove_prefix(fileName.size());
+  if (!name.starts_with(kTempMark)) return 0;
+  name.remove_prefix(kTempMark.size());
+  std::string_view pid, counter;
+  if (!TakeDigits(name, 10, pid) || name.empty() || name[0] != '-') return 0;
+  name.remove_prefix(1);
+  if (!TakeDigits(name, 10, counter) || !name.empty()) return 0;
+  // Only what the writer could have written: no leading zeros, a pid that fits a process id.
+  if (pid[0] == '0' || (counter.size() > 1 && counter[0] == '0')) return 0;
+  const unsigned long long value = std::stoull(std::string(pid));
+  return value <= static_cast<unsigned long long>(INT_MAX) ? static_cast<long>(value) : 0;
 }
 
 std::string DesktopExecValue(const std::string& path) {

@@ -31,7 +31,12 @@ std::string UserConfigHome();
 // Replaces the file at `path` with `content` so that a reader, or a crash at any moment, sees the old file or
 // the new one and never a mixture: a temporary file in the same folder, flushed to disk, then renamed over the
 // old one (keeping its mode). Creates missing folders. False on any failure, leaving the old file as it was.
+// The temporary file is named ".<file name>.tmp-<pid>-<n>" (the writer's process id, a counter), so that one
+// left behind by a writer killed mid-write can be recognised as such, and as whose, and removed.
 bool WriteFileAtomically(const std::string& path, std::string_view content);
+// The writer's process id when `name` is exactly the name of such a temporary file for a file named
+// `fileName`; 0 for any other name.
+long AtomicWriteTempPid(std::string_view fileName, std::string_view name);
 
 // The per-user autostart entry: $XDG_CONFIG_HOME/autostart/Nubivex.desktop (default ~/.config/autostart).
 std::string AutostartEntryPath();

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,14 +14,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "weather/weather_state.h"
 #include "../support/files.h"
 #include "../support/scoped_env.h"
@@ -313,6 +317,7 @@ TEST_F(SettingsFileTest, UnreadableFileIsNotReplaced) {
   });
   if (rc == 77) GTEST_SKIP() << "cannot drop root rights here";
   EXPECT_EQ(rc, 0);
+  fs::permissions(path_, fs::perms::owner_read);  // for a test run without root's powers
   EXPECT_EQ(ReadWholeFile(path_), "[set]\nCode=1\nOther=keep\n");
 }
 
@@ -370,6 +375,453 @@ TEST_F(SettingsFileTest, KillDuringAStreamOfWritesLeavesAWholeFile) {
   // Leftover temporary files of killed writers never get in the way of reading or writing.
   ASSERT_TRUE(WriteIniValue(path_, "set", "Counter", "done"));
   EXPECT_EQ(ReadIniValue(path_, "set", "Counter"), "done");
+  // And the next start removes them all: their writers are gone.
+  RemoveStaleSettingsTemps(path_);
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().filename(), "NubivexConfig.ini");
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+// ---- Files that cannot be read are set aside, never lost ----
+
+// A literal's bytes, NUL bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+// Names of the set-aside files in `dir`, sorted.
+std::vector<std::string> SetAsideNames(const std::string& dir, const std::string& fileName = "NubivexConfig.ini") {
+  const std::regex pattern(std::regex_replace(fileName, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                           R"(\.unreadable-\d{8}-\d{6}(-\d+)?)");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (std::regex_match(name, pattern)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> EntryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An INI file of exactly `size` bytes: `head`, then lines of keys that are not read.
+std::string SizedFile(const std::string& head, std::size_t size) {
+  std::string out = head;
+  while (out.size() + 100 < size) out += "Filler=" + std::string(70, 'f') + "\n";
+  out += "Pad=" + std::string(size - out.size() - 5, 'p') + "\n";
+  return out;
+}
+
+TEST_F(SettingsFileTest, FilesThatCannotBeReadAsIniAreSetAsideThenAFreshFileIsWritten) {
+  std::string binary = Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\0\0\x01\0\x08\x06\0\0\0");
+  std::mt19937 rng(7);
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>(rng());
+  // What UTF-16 (as some editors save "Unicode" text) looks like to a byte reader.
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("[service]\r\nDataHost=h:1\r\n[set]\r\nCode=7\r\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const std::string service = "[service]\nDataHost=10.0.0.1:8080\nWebHost=w\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string freshFile;  // exactly, when nothing of the original can be read; else empty
+    std::vector<std::pair<std::string, std::string>> carried;  // section.key -> value, read before and after
+  };
+  const std::vector<Case> cases = {
+      {"binary data with NUL bytes", binary, "[set]\nExit=3\n", {}},
+      {"control characters around '='",
+       std::string("\x01\x02=\x03\n\x7F[\x1B]\n\x05=6\n[set\x01]\nCode=1\n") + std::string(1, '\0'),
+       "[set]\nExit=3\n", {}},
+      {"UTF-16 text", utf16, "[set]\nExit=3\n", {}},
+      {"1 MiB + 1 bytes", SizedFile(service + "[set]\nCode=7\n", kSettingsFileSizeLimit + 1), "[set]\nExit=3\n",
+       {}},
+      {"one line of 1 MiB without '='", std::string(kSettingsFileSizeLimit, 'x'), "[set]\nExit=3\n", {}},
+      {"a NUL byte in an INI file", service + std::string("\0", 1) + "[set]\nCode=7\n", "",
+       {{"service.DataHost", "10.0.0.1:8080"}, {"service.WebHost", "w"}, {"set.Code", "7"}}},
+      {"a line that is not key=value", service + "SearchHost s:1\n[set]\nCode=7\n", "",
+       {{"service.DataHost", "10.0.0.1:8080"}, {"set.Code", "7"}}},
+      {"text after a section header", service + "[set] (mine)\nCode=7\n", "",
+       {{"service.WebHost", "w"}, {"set.Code", "7"}}},
+      // The library names the section after everything up to the next key's end ("set\nCode"): not carried.
+      {"an unterminated section header", service + "[set\nCode=7\n", "", {{"service.DataHost", "10.0.0.1:8080"}}},
+      {"a key without a name", service + "=x\n[set]\nCode=7\n", "", {{"set.Code", "7"}}},
+      {"a comment that nothing follows", service + "; DataHost=backup:8080\n", "",
+       {{"service.DataHost", "10.0.0.1:8080"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = dir_ + "/" + std::to_string(&c - cases.data());
+    const std::string path = dir + "/NubivexConfig.ini";
+    fs::create_directory(dir);
+    WriteWholeFile(path, c.content);
+    // Reads never fail: they give what they can see, else the default.
+    EXPECT_EQ(ReadIniValue(path, "set", "Exit", "dflt"), "dflt");
+    for (const auto& [where, value] : c.carried) {
+      const std::size_t dot = where.find('.');
+      EXPECT_EQ(ReadIniValue(path, where.substr(0, dot), where.substr(dot + 1)), value) << where;
+    }
+
+    ASSERT_TRUE(WriteIniValue(path, "set", "Exit", "3"));
+    const std::vector<std::string> aside = SetAsideNames(dir);
+    ASSERT_EQ(aside.size(), 1u) << testing::PrintToString(EntryNames(dir));
+    EXPECT_TRUE(ReadWholeFile(dir + "/" + aside[0]) == c.content) << "the set-aside file holds the original bytes";
+    EXPECT_EQ(EntryNames(dir), (std::vector<std::string>{"NubivexConfig.ini", aside[0]}));
+    EXPECT_EQ(ReadIniValue(path, "set", "Exit"), "3");
+    if (!c.freshFile.empty()) {
+      EXPECT_EQ(ReadWholeFile(path), c.freshFile);
+    }
+    for (const auto& [where, value] : c.carried) {
+      const std::size_t dot = where.find('.');
+      EXPECT_EQ(ReadIniValue(path, where.substr(0, dot), where.substr(dot + 1)), value) << where;
+    }
+    // The fresh file is one the program can rewrite whole: no second set-aside.
+    ASSERT_TRUE(WriteIniValue(path, "set", "Exit", "4"));
+    EXPECT_EQ(SetAsideNames(dir), aside);
+  }
+}
+
+TEST_F(SettingsFileTest, IniFilesAreRewrittenInPlaceWithNothingSetAside) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> content;  // none: no file
+    std::vector<std::string> kept;       // lines still in the file after the write
+  };
+  const std::vector<Case> cases = {
+      {"no file", std::nullopt, {"[set]", "Exit=3"}},
+      {"an empty file", "", {"[set]", "Exit=3"}},
+      {"blank lines only", " \n\t\n\r\n", {"Exit=3"}},
+      {"comments before sections and keys",
+       "; file comment\n\n; about the service\n[service]\n# the data host\nDataHost=h:1\n",
+       {"; file comment", "; about the service", "# the data host", "DataHost=h:1"}},
+      {"a comment alone at the start", "; only this\n", {"; only this", "Exit=3"}},
+      {"the same with CRLF, on two lines", "; only\r\n# these\r\n", {"; only\n# these", "Exit=3"}},
+      {"CRLF and spaces", "[service]\r\n  DataHost =  h:1  \r\n", {"DataHost=h:1"}},
+      {"a byte order mark", "\xEF\xBB\xBF[service]\nDataHost=h:1\n", {"DataHost=h:1"}},
+      {"another encoding than UTF-8", "[set]\nCity=\xB1\xB1\xBE\xA9\n", {"City=\xB1\xB1\xBE\xA9"}},
+      {"keys before any section", "Code=1\n[set]\nAla=2\n", {"Code=1", "Ala=2"}},
+      {"a long value", "[set]\nJunk=" + std::string(500000, 'j') + "\n", {"Junk=" + std::string(500000, 'j')}},
+      {"just under the size limit", SizedFile("[service]\nDataHost=h:1\n", kSettingsFileSizeLimit - 100),
+       {"DataHost=h:1"}},
+      // A byte order mark, then a key whose name is the mark's bytes: written first, it keeps them behind a mark.
+      {"a name made of a byte order mark", "\xEF\xBB\xBF\xEF\xBB\xBF=1\n", {"\xEF\xBB\xBF\xEF\xBB\xBF=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    if (c.content) WriteWholeFile(path_, *c.content);
+    ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "3"));
+    EXPECT_EQ(EntryNames(dir_), std::vector<std::string>{"NubivexConfig.ini"});
+    const std::string content = ReadWholeFile(path_);
+    for (const std::string& line : c.kept) EXPECT_NE(content.find(line), std::string::npos) << line;
+    EXPECT_EQ(ReadIniValue(path_, "set", "Exit"), "3");
+    ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "4"));
+    EXPECT_EQ(EntryNames(dir_), std::vector<std::string>{"NubivexConfig.ini"}) << "a second write";
+    EXPECT_EQ(ReadWholeFile(path_), std::string(content).replace(content.find("Exit=3"), 6, "Exit=4"));
+  }
+}
+
+TEST_F(SettingsFileTest, AWriteNeverMakesTheFileTooLargeToRead) {
+  const std::string full = SizedFile("[set]\nExit=1\n", kSettingsFileSizeLimit);
+  ASSERT_EQ(full.size(), kSettingsFileSizeLimit);
+  WriteWholeFile(path_, full);
+  EXPECT_EQ(ReadIniValue(path_, "set", "Exit"), "1") << "a file of exactly the limit is read";
+  EXPECT_FALSE(WriteIniValue(path_, "set", "Code", "101010100"));
+  EXPECT_TRUE(ReadWholeFile(path_) == full);
+  ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "2")) << "a write that does not grow it still goes in";
+  EXPECT_EQ(ReadIniValue(path_, "set", "Exit"), "2");
+
+  fs::remove(path_);
+  EXPECT_FALSE(WriteIniValue(path_, "set", "Big", std::string(kSettingsFileSizeLimit, 'b')));
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_EQ(EntryNames(dir_), std::vector<std::string>{});
+}
+
+TEST_F(SettingsFileTest, EverySetAsideKeepsItsOwnName) {
+  // Two in a row usually fall in the same second: the second one gets another name, and neither is lost.
+  const std::string first = std::string("first\0", 6), second = std::string("second\0", 7);
+  WriteWholeFile(path_, first);
+  ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "1"));
+  WriteWholeFile(path_, second);
+  ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "2"));
+  const std::vector<std::string> aside = SetAsideNames(dir_);
+  ASSERT_EQ(aside.size(), 2u);
+  std::vector<std::string> contents{ReadWholeFile(dir_ + "/" + aside[0]), ReadWholeFile(dir_ + "/" + aside[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_TRUE(contents == (std::vector<std::string>{first, second}));
+  EXPECT_EQ(ReadIniValue(path_, "set", "Exit"), "2");
+}
+
+TEST_F(SettingsFileTest, SpecialFileAtThePathIsSetAside) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0);
+  ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "3"));
+  const std::vector<std::string> aside = SetAsideNames(dir_);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(fs::is_fifo(dir_ + "/" + aside[0]));
+  EXPECT_EQ(ReadWholeFile(path_), "[set]\nExit=3\n");
+}
+
+TEST_F(SettingsFileTest, WhenSettingAsideFailsTheWriteFailsAndTheFileStays) {
+  const std::string binary = Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR");
+  // A name so long that the set-aside name (27 bytes more) does not fit the file system while the temporary
+  // file's name (at most 19 more) does: the write itself could succeed, only setting aside fails.
+  const long nameMax = ::pathconf(dir_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 64);
+  const std::string longPath = dir_ + "/" + std::string(static_cast<std::size_t>(nameMax - 23), 'n');
+  WriteWholeFile(longPath, "[set]\nCode=1\n");
+  ASSERT_TRUE(WriteIniValue(longPath, "set", "Exit", "3")) << "a readable file of that name can be written";
+  WriteWholeFile(longPath, binary);
+  EXPECT_FALSE(WriteIniValue(longPath, "set", "Exit", "4"));
+  EXPECT_TRUE(ReadWholeFile(longPath) == binary);
+
+  // A folder the user may not write in (run without root's powers, which ignore permissions).
+  const std::string dir = dir_ + "/ro";
+  fs::create_directory(dir);
+  const std::string path = dir + "/NubivexConfig.ini";
+  WriteWholeFile(path, binary);
+  fs::permissions(path, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const int rc = RunUnprivileged([&] {
+    if (ReadIniValue(path, "set", "Exit", "dflt") != "dflt") return 1;
+    if (WriteIniValue(path, "set", "Exit", "5")) return 2;
+    return 0;
+  });
+  if (rc == 77) GTEST_SKIP() << "cannot drop root rights here";
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(ReadWholeFile(path) == binary);
+  EXPECT_EQ(EntryNames(dir), std::vector<std::string>{"NubivexConfig.ini"});
+}
+
+// ---- Symbolic links ----
+
+// Gives `path` (a link itself, not its target) to a user other than the one running the test; false where that
+// is not allowed (a run without root's powers).
+bool GiveToAnotherUser(const std::string& path) {
+  const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+  return ::lchown(path.c_str(), other, other) == 0;
+}
+
+TEST_F(SettingsFileTest, LinksToTheUsersOwnFilesAreWrittenAtTheirTarget) {
+  const std::string other = dir_ + "/dotfiles";
+  fs::create_directory(other);
+  const std::string real = other + "/nubivex.ini";
+
+  // A file that cannot be read: set aside beside the target, the target fresh, the link kept.
+  const std::string binary = Bytes("\x7F" "ELF\x02\x01\x01\0\0\0");
+  WriteWholeFile(real, binary);
+  fs::create_symlink(real, path_);
+  ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "3"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(ReadWholeFile(real), "[set]\nExit=3\n");
+  const std::vector<std::string> aside = SetAsideNames(other, "nubivex.ini");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(ReadWholeFile(other + "/" + aside[0]) == binary);
+  EXPECT_EQ(EntryNames(dir_), (std::vector<std::string>{"NubivexConfig.ini", "dotfiles"}));
+
+  // Through a chain of links, relative ones too.
+  fs::remove(path_);
+  fs::create_symlink("dotfiles/step", path_);
+  fs::create_symlink("nubivex.ini", other + "/step");
+  ASSERT_TRUE(WriteIniValue(path_, "set", "Code", "5"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_TRUE(fs::is_symlink(other + "/step"));
+  EXPECT_EQ(ReadIniValue(real, "set", "Code"), "5");
+  EXPECT_EQ(ReadIniValue(real, "set", "Exit"), "3");
+
+  // A link made before its target: the target is created in the user's folder.
+  fs::remove(path_);
+  fs::create_symlink(other + "/later.ini", path_);
+  ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "6"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(ReadWholeFile(other + "/later.ini"), "[set]\nExit=6\n");
+}
+
+TEST_F(SettingsFileTest, LinksThatLeadElsewhereAreNotWrittenThrough) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directory(dir_ + "/folder");
+  struct Case {
+    const char* name;
+    std::string target;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO (as /dev/null is a device)", fifo},
+      {"a folder", dir_ + "/folder"},
+      {"a file in a folder that does not exist", dir_ + "/missing/NubivexConfig.ini"},
+      {"itself", path_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    fs::create_symlink(c.target, path_);
+    EXPECT_EQ(ReadIniValue(path_, "set", "Exit", "dflt"), "dflt");
+    EXPECT_FALSE(WriteIniValue(path_, "set", "Exit", "3"));
+    EXPECT_TRUE(fs::is_symlink(path_));
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_empty(dir_ + "/folder"));
+  EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+  EXPECT_EQ(EntryNames(dir_), (std::vector<std::string>{"NubivexConfig.ini", "fifo", "folder"}));
+}
+
+TEST_F(SettingsFileTest, LinksToAnotherUsersFileOrPlacedByAnotherUserAreNotWrittenThrough) {
+  const std::string theirs = dir_ + "/theirs.ini";
+  const std::string theirContent = "[service]\nDataHost=h:1\n[set]\nCode=7\n";
+  WriteWholeFile(theirs, theirContent);
+  if (!GiveToAnotherUser(theirs)) GTEST_SKIP() << "cannot give a file to another user here";
+  fs::create_symlink(theirs, path_);
+  EXPECT_EQ(ReadIniValue(path_, "set", "Code"), "7") << "reading through the link is allowed";
+  EXPECT_FALSE(WriteIniValue(path_, "set", "Exit", "3"));
+  EXPECT_EQ(ReadWholeFile(theirs), theirContent);
+  struct stat st {};
+  ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+  EXPECT_NE(st.st_uid, ::geteuid());
+  // Not even when it cannot be read as INI: their file is not set aside either.
+  WriteWholeFile(theirs, std::string("\0\0\0", 3));
+  EXPECT_FALSE(WriteIniValue(path_, "set", "Exit", "3"));
+  EXPECT_EQ(ReadWholeFile(theirs), std::string("\0\0\0", 3));
+
+  // A link another user placed, to a file of ours.
+  const std::string mine = dir_ + "/mine.ini";
+  WriteWholeFile(mine, "[set]\nCode=1\n");
+  fs::remove(path_);
+  fs::create_symlink(mine, path_);
+  ASSERT_TRUE(GiveToAnotherUser(path_));
+  EXPECT_FALSE(WriteIniValue(path_, "set", "Exit", "3"));
+  EXPECT_EQ(ReadWholeFile(mine), "[set]\nCode=1\n");
+  EXPECT_EQ(EntryNames(dir_), (std::vector<std::string>{"NubivexConfig.ini", "mine.ini", "theirs.ini"}));
+}
+
+// ---- Temporary files of interrupted writes ----
+
+pid_t DeadProcessId() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+void SetAge(const std::string& path, int seconds) {
+  const struct timespec times[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+TEST_F(SettingsFileTest, StaleTemporaryFilesAreRemovedAndNothingElse) {
+  const std::string dead = std::to_string(DeadProcessId());
+  const std::string own = std::to_string(::getpid());
+  ASSERT_NE(::kill(std::stoi(dead), 0), 0);
+  WriteWholeFile(path_, "[set]\nCode=1\n");
+  const std::vector<std::string> stale = {
+      ".NubivexConfig.ini.tmp-" + dead + "-0",
+      ".NubivexConfig.ini.tmp-" + dead + "-4294967295",
+      ".NubivexConfig.ini.tmp-" + own + "-1",  // a running writer's, but two minutes old
+      ".nubivex-write-test-" + dead,
+  };
+  const std::string running = ".NubivexConfig.ini.tmp-" + own + "-0";  // a running writer's, fresh
+  const std::vector<std::string> kept = {
+      "NubivexConfig.ini",
+      "NubivexConfig.ini.unreadable-20240101-000000",
+      "NubivexConfig.ini.tmp-" + dead + "-0",
+      ".NubivexConfig.ini.tmp-" + dead,
+      ".NubivexConfig.ini.tmp-" + dead + "-",
+      ".NubivexConfig.ini.tmp-" + dead + "-0.bak",
+      ".NubivexConfig.ini.tmp-" + dead + "-0-1",
+      ".NubivexConfig.ini.tmp-0" + dead + "-0",
+      ".NubivexConfig.ini.tmp-" + dead + "-00",
+      ".NubivexConfig.ini.tmp--" + dead + "-0",
+      ".NubivexConfig.ini.tmp-x-0",
+      ".NubivexConfig.ini.tmp-99999999999-0",
+      ".NubivexConfig.ini.TMP-" + dead + "-0",
+      ".NubivexConfig.ini.tmp-" + dead + "-0 ",
+      ".Other.ini.tmp-" + dead + "-0",
+      ".nubivex-write-test-",
+      ".nubivex-write-test-" + dead + "x",
+      "notes.txt",
+  };
+  for (const std::string& name : stale) WriteWholeFile(dir_ + "/" + name, "partial");
+  SetAge(dir_ + "/" + stale[2], 120);
+  // Names outside the pattern stay however old they are.
+  for (const std::string& name : kept) {
+    if (name != "NubivexConfig.ini") WriteWholeFile(dir_ + "/" + name, "x");
+    SetAge(dir_ + "/" + name, 3600);
+  }
+  WriteWholeFile(dir_ + "/" + running, "partial");
+  // Only regular files: a folder or a link with the pattern's name is not the program's.
+  const std::string asFolder = ".NubivexConfig.ini.tmp-" + dead + "-5";
+  const std::string asLink = ".NubivexConfig.ini.tmp-" + dead + "-6";
+  fs::create_directory(dir_ + "/" + asFolder);
+  fs::create_symlink("notes.txt", dir_ + "/" + asLink);
+  // Only the settings folder: not a folder below it.
+  fs::create_directory(dir_ + "/sub");
+  WriteWholeFile(dir_ + "/sub/.NubivexConfig.ini.tmp-" + dead + "-0", "x");
+
+  EXPECT_EQ(RemoveStaleSettingsTemps(path_), static_cast<int>(stale.size()));
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {running, asFolder, asLink, "sub"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(EntryNames(dir_), expected);
+  EXPECT_TRUE(fs::exists(dir_ + "/sub/.NubivexConfig.ini.tmp-" + dead + "-0"));
+  EXPECT_EQ(ReadWholeFile(path_), "[set]\nCode=1\n");
+  EXPECT_EQ(RemoveStaleSettingsTemps(path_), 0);
+  EXPECT_EQ(RemoveStaleSettingsTemps(dir_ + "/missing/NubivexConfig.ini"), 0);
+  EXPECT_EQ(RemoveStaleSettingsTemps(""), 0);
+}
+
+TEST_F(SettingsFileTest, StaleTemporaryFilesBesideALinksTargetAndOfOtherUsers) {
+  const std::string dead = std::to_string(DeadProcessId());
+  const std::string other = dir_ + "/dotfiles";
+  fs::create_directory(other);
+  WriteWholeFile(other + "/nubivex.ini", "[set]\nCode=1\n");
+  fs::create_symlink(other + "/nubivex.ini", path_);
+  WriteWholeFile(other + "/.nubivex.ini.tmp-" + dead + "-0", "partial");
+  WriteWholeFile(dir_ + "/.NubivexConfig.ini.tmp-" + dead + "-0", "partial");
+  EXPECT_EQ(RemoveStaleSettingsTemps(path_), 2);
+  EXPECT_EQ(EntryNames(other), std::vector<std::string>{"nubivex.ini"});
+  EXPECT_EQ(EntryNames(dir_), (std::vector<std::string>{"NubivexConfig.ini", "dotfiles"}));
+
+  const std::string theirs = dir_ + "/.NubivexConfig.ini.tmp-" + dead + "-1";
+  WriteWholeFile(theirs, "partial");
+  if (!GiveToAnotherUser(theirs)) GTEST_SKIP() << "cannot give a file to another user here";
+  EXPECT_EQ(RemoveStaleSettingsTemps(path_), 0);
+  EXPECT_TRUE(fs::exists(theirs));
+}
+
+// A write that dies half-way leaves its temporary file; the next start removes it.
+TEST_F(SettingsFileTest, TemporaryFileOfAKilledWriteIsRemovedAtTheNextStart) {
+  ASSERT_TRUE(WriteIniValue(path_, "set", "Code", "1"));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The file size limit ends the process (SIGXFSZ) in the middle of writing the temporary file.
+    const struct rlimit noCore {0, 0}, small {4096, 4096};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    WriteIniValue(path_, "set", "Big", std::string(100000, 'b'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+  const std::vector<std::string> entries = EntryNames(dir_);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(AtomicWriteTempPid("NubivexConfig.ini", entries[0]), pid) << entries[0];
+  EXPECT_EQ(ReadIniValue(path_, "set", "Code"), "1");
+
+  EXPECT_EQ(RemoveStaleSettingsTemps(path_), 1);
+  EXPECT_EQ(EntryNames(dir_), std::vector<std::string>{"NubivexConfig.ini"});
+  EXPECT_EQ(ReadIniValue(path_, "set", "Code"), "1");
 }
 
 class SettingsPathTest : public SettingsFileTest {
