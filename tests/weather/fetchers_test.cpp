@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -83,10 +84,19 @@ TEST_F(FetchersTest, SearchesOfBothCities) {
   EXPECT_EQ(SearchCities(hosts_, "上海"), std::vector<CityMatch>{});  // no recording: 404 page
 }
 
-TEST_F(FetchersTest, CurrentWeatherAsksForThreeDocumentsInOrderWithTheDefaultBlock) {
+// The three are asked for at the same time, so they may arrive in any order.
+TEST_F(FetchersTest, CurrentWeatherAsksForThreeDocumentsWithTheDefaultBlock) {
   FetchCurrentWeather(hosts_, "101010100");
-  const std::vector<RecordedRequest> got = service_.Requests();
+  std::vector<RecordedRequest> got = service_.Requests();
   ASSERT_EQ(got.size(), 3u);
+  const std::vector<std::string> order = {"/sk_2d/", "/weather1d/", "/dingzhi/"};
+  auto rank = [&](const RecordedRequest& r) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (r.target.rfind(order[i], 0) == 0) return i;
+    }
+    return order.size();
+  };
+  std::sort(got.begin(), got.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
   const std::string targets[] = {"/sk_2d/101010100.html?_=1654711548369", "/weather1d/101010100.shtml",
                                  "/dingzhi/101010100.html?_=1654711548382"};
   for (int i = 0; i < 3; ++i) {
