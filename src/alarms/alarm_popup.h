@@ -1,7 +1,8 @@
 #pragma once
 // The small window that tells of one weather alarm: its title as window title, its detail text, a strip in
 // the colour of the alarm level. It closes itself after a minute unless the user clicked its text, and can be
-// kept above other windows. Placement, sound and look come from the settings page (PopupOptionsFrom).
+// kept above other windows. Placement, sound and look come in as PopupOptions from the code that knows the
+// preferences; the pop-up reads no control and no file.
 #include <QColor>
 #include <QPoint>
 #include <QRect>
@@ -29,10 +30,6 @@ struct PopupOptions {
   // Asked at every tick of 时钟2: once it says yes, the window stays on top for good.
   std::function<bool()> alwaysOnTop;
 };
-
-// Reads the options the way a new pop-up needs them: place, sound and always-on-top from the main window's
-// controls (their state now, not the settings file), light mode from the settings key LightAla.
-PopupOptions PopupOptionsFrom(QWidget& mainWindow);
 
 // Where a window of the given frame size goes on a screen with the given geometry.
 QPoint PopupPosition(PopupPlace place, QSize frameSize, const QRect& screen);

@@ -433,7 +433,7 @@ void EditBox::focusOutEvent(QFocusEvent* event) {
 
 void EditBox::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
-  emit keyPressed(KeyCode(event->key()));
+  emit keyPressed(static_cast<Qt::Key>(event->key()));
 }
 
 // ---------------------------------------------------------------- SuperList

@@ -1,7 +1,8 @@
 #pragma once
-// The controls of the main window. Each keeps its form name as objectName; the program finds them with
-// findChild<T*>("<form name>") and drives them through the small property API below (Caption, Text, Checked,
-// Picture, Top, CurrentPage). Setting a property from the program never emits a user-action signal.
+// The controls of the main window. Each keeps its form name as objectName (Name below); the program holds them
+// through the typed form MainWindow builds (app/form.h) and drives them through the small property API below
+// (Caption, Text, Checked, Picture, Top, CurrentPage). Setting a property from the program never emits a
+// user-action signal.
 #include <QByteArray>
 #include <QColor>
 #include <QGroupBox>
@@ -32,15 +33,6 @@ void Name(QWidget* widget, const QString& formName);
 // text loads the pictures it names: a downloaded "<img src=/dev/zero>" would read the device without end on the
 // UI thread. Such a text comes back escaped inside a rich-text paragraph; any other comes back unchanged.
 QString PlainToolTip(const QString& text);
-
-// The control of a form by its form name. The forms always have their controls, so a miss is a programming
-// error, not a run-time condition.
-template <typename T>
-T* FormControl(const QWidget& form, const char* formName) {
-  T* control = form.findChild<T*>(QString::fromUtf8(formName));
-  Q_ASSERT_X(control, "FormControl", formName);
-  return control;
-}
 
 // A text label. Its accessible name is always its caption. Captions are shown as plain text (never markup:
 // they come from downloaded pages); "\r\n" line breaks show as line breaks and read back unchanged.
@@ -190,8 +182,8 @@ class GroupBox : public QGroupBox {
 
 // A one-line edit box. TextColor is an ARGB number: 0xFFC0C0C0 (kHintColor) draws the box's own text as a grey
 // hint, 0xFE000000 (kNormalColor) as normal text; both map to the kit's palette. It is the box's text, not a
-// placeholder: Text() returns it. focusChanged(1/0) on focus gain/loss; keyPressed(code) for every key, 13 for
-// Enter and Return.
+// placeholder: Text() returns it. focusChanged(1/0) on focus gain/loss; keyPressed(key) for every key, with
+// Qt's key code.
 class EditBox : public QLineEdit {
   Q_OBJECT
  public:
@@ -204,12 +196,12 @@ class EditBox : public QLineEdit {
   quint32 TextColor() const { return color_; }
   void SetTextColor(quint32 argb);
 
-  // The key code keyPressed() reports for a Qt key: Windows virtual-key numbers for the common keys.
+  // The Windows virtual-key number of a Qt key, for the common keys (13 for Enter and Return).
   static int KeyCode(int qtKey);
 
  signals:
   void focusChanged(int gained);
-  void keyPressed(int keyCode);
+  void keyPressed(Qt::Key key);
 
  protected:
   void focusInEvent(QFocusEvent* event) override;

@@ -8,7 +8,7 @@
 
 #include "weather/parsers.h"
 #include "weather/service.h"
-#include "weather/weather_state.h"
+#include "weather/records.h"
 
 namespace nubivex {
 

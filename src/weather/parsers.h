@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "weather/weather_state.h"
+#include "weather/records.h"
 
 namespace nubivex {
 

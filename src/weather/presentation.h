@@ -3,7 +3,7 @@
 // rules, no controls, so they are tested without a window.
 #include <string>
 
-#include "weather/weather_state.h"
+#include "weather/records.h"
 
 namespace nubivex {
 

@@ -1,7 +1,5 @@
-#include "weather/weather_state.h"
+#include "weather/records.h"
 
-#include <cassert>
-#include <memory>
 
 namespace nubivex {
 
@@ -57,26 +55,6 @@ ForecastTable InitialForecastTable() {
   ForecastTable t;
   for (int i = 0; i < 7; ++i) t.Append({}, {}, {}, {}, {}, {});
   return t;
-}
-
-namespace {
-std::unique_ptr<WeatherState> g_state;
-}
-
-void CreateWeatherState() {
-  g_state = std::make_unique<WeatherState>();
-  g_state->Alarms = InitialAlarmTable();
-  g_state->SevenDayTable = InitialForecastTable();
-  g_state->FifteenDayTable = InitialForecastTable();
-}
-
-void ReleaseWeatherState() { g_state.reset(); }
-
-bool WeatherStateExists() { return g_state != nullptr; }
-
-WeatherState& State() {
-  assert(g_state && "CreateWeatherState must run first");
-  return *g_state;
 }
 
 }  // namespace nubivex

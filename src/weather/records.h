@@ -1,7 +1,7 @@
 #pragma once
-// The program's whole shared memory: where the settings live, which city, the latest conditions, alarms and
-// forecasts. Created before the main window and released at process end. Used on the UI thread only: workers
-// build records of their own and hand them over finished.
+// The weather records: the latest conditions, the alarms and the forecasts. Plain values with no owner of their
+// own: workers build them and hand them over finished, and on the UI thread each belongs to the object that
+// shows it (the program's refresh, the forecast pages), which passes copies to those that need them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,32 +57,8 @@ struct ForecastTable {
   bool operator==(const ForecastTable&) const = default;
 };
 
-struct WeatherState {
-  std::string SettingsPath;
-  std::string SettingsSection;
-  std::string CityCode;
-  std::int32_t NotifiedAlarmCount = 0;
-  std::int32_t RefreshIntervalSeconds = 0;
-  std::int32_t RefreshElapsedSeconds = 0;
-  std::string UserName;
-  std::string NotifiedAlarmDetails;
-  std::string PopupTitle;
-  std::string PopupDetail;
-
-  CurrentConditions Conditions;
-  AlarmTable Alarms;
-  ForecastTable SevenDayTable;
-  ForecastTable FifteenDayTable;
-};
-
 // Initial shapes: alarm columns one empty element each, forecast columns seven empty elements each.
 AlarmTable InitialAlarmTable();
 ForecastTable InitialForecastTable();
-
-// The process-wide state. CreateWeatherState must run first; after ReleaseWeatherState, State() must not be used.
-void CreateWeatherState();
-void ReleaseWeatherState();
-bool WeatherStateExists();
-WeatherState& State();
 
 }  // namespace nubivex
