@@ -191,19 +191,11 @@ void MainWindow::ConnectPageButton(ui::Button* button, Page page) {
     const int from = form_.Marker->Top();
     const int to = button->Top();
     QPointer<ui::Panel> marker = form_.Marker;
-    ui::CreateSlowMotionTaskEx(
-        1, 9, from, to, 0, 30,
-        [marker](int task, int event, int a, int value, int, int) {
-          if (!marker) return 0;
-          if (event == 1)
-            ui::SetSlowMotionTaskConfigEx(task, a, 9, 0, 0);
-          else if (event == 3)
-            marker->SetTop(value);
-          else if (event == 4)
-            ui::ControlUpdateCache(marker);
-          return 0;
-        },
-        0, 0, 0);
+    ui::Glide(from, to, [marker](int top) {
+      if (!marker) return;
+      marker->SetTop(top);
+      marker->update();
+    });
     ShowPage(page);
   });
 }
