@@ -51,24 +51,20 @@ void ForecastPages::ShowFifteenDayForecast(const ForecastTable& table) {
 }
 
 void ForecastPages::FillForecastList(const ForecastTable& table, ui::SuperList* list, Page successPage) {
-  const std::size_t n = table.DayLabel.size();
-  if (n < kMinimumDays) {
+  if (table.size() < kMinimumDays) {
     ui::MessageBox(QStringLiteral("获取数据失败"), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Error}, {}, &window_);
     window_.ShowPage(Page::Main);
     emit forecastShown(static_cast<int>(successPage), false);
     return;
   }
   ui::DeleteItem_SuperListboxEx(list, -1);
-  for (std::size_t i = 0; i < n; ++i) {
-    // The columns grow together; read defensively all the same, a short column gives empty cells.
-    auto at = [i](const std::vector<std::string>& column) { return i < column.size() ? column[i] : std::string(); };
+  for (const ForecastDay& day : table) {
     const int row = ui::InsertItem_SuperListboxEx(list, -1, 1, 0, 30);
-    ui::SetItemTitle_SuperListboxEx(list, row, 1, Q(at(table.WeatherText)));
-    ui::SetItemTitle_SuperListboxEx(list, row, 2, Q(at(table.DayLabel)));
-    ui::SetItemTitle_SuperListboxEx(list, row, 4, Q(ForecastWindText(at(table.WindForce), at(table.WindDirection))));
-    ui::SetItemTitle_SuperListboxEx(list, row, 3,
-                                    Q(ForecastTemperatureText(at(table.Temperature1), at(table.Temperature2))));
-    if (const WeatherPicture p = ForecastWeatherPicture(at(table.WeatherText)); p != kNoPicture) {
+    ui::SetItemTitle_SuperListboxEx(list, row, 1, Q(day.WeatherText));
+    ui::SetItemTitle_SuperListboxEx(list, row, 2, Q(day.DayLabel));
+    ui::SetItemTitle_SuperListboxEx(list, row, 4, Q(ForecastWindText(day.WindForce, day.WindDirection)));
+    ui::SetItemTitle_SuperListboxEx(list, row, 3, Q(ForecastTemperatureText(day.Temperature1, day.Temperature2)));
+    if (const WeatherPicture p = ForecastWeatherPicture(day.WeatherText); p != kNoPicture) {
       ui::SetItemIco_SuperListboxEx(list, row, 0, ui::WeatherPictureBytes(p));
     }
   }

@@ -33,7 +33,7 @@ SunTimes ParseSunTimes(std::string_view dayPage);
 // document that cannot be read, gives zero elements in every column.
 AlarmTable ParseAlarms(std::string_view alarmText);
 
-// The seven-day and fifteen-day pages: one element per day with a heading, in page order; possibly fewer than
+// The seven-day and fifteen-day pages: one day per day with a heading, in page order; possibly fewer than
 // seven (a failed download gives none).
 ForecastTable ParseSevenDayForecast(std::string_view page);
 ForecastTable ParseFifteenDayForecast(std::string_view page);

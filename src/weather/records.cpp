@@ -26,25 +26,6 @@ void AlarmTable::Append(std::string detail, std::string title, std::string level
   Kind.push_back(std::move(kind));
 }
 
-void ForecastTable::Clear() {
-  DayLabel.clear();
-  WeatherText.clear();
-  Temperature1.clear();
-  Temperature2.clear();
-  WindDirection.clear();
-  WindForce.clear();
-}
-
-void ForecastTable::Append(std::string day, std::string weather, std::string t1, std::string t2,
-                           std::string direction, std::string force) {
-  DayLabel.push_back(std::move(day));
-  WeatherText.push_back(std::move(weather));
-  Temperature1.push_back(std::move(t1));
-  Temperature2.push_back(std::move(t2));
-  WindDirection.push_back(std::move(direction));
-  WindForce.push_back(std::move(force));
-}
-
 AlarmTable InitialAlarmTable() {
   AlarmTable t;
   t.Append({}, {}, {}, {});
@@ -52,9 +33,7 @@ AlarmTable InitialAlarmTable() {
 }
 
 ForecastTable InitialForecastTable() {
-  ForecastTable t;
-  for (int i = 0; i < 7; ++i) t.Append({}, {}, {}, {}, {}, {});
-  return t;
+  return ForecastTable(7);
 }
 
 }  // namespace nubivex

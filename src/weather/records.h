@@ -41,23 +41,21 @@ struct AlarmTable {
   bool operator==(const AlarmTable&) const = default;
 };
 
-// Parallel columns: element i of each belongs to forecast day i.
-struct ForecastTable {
-  std::vector<std::string> DayLabel;
-  std::vector<std::string> WeatherText;
-  std::vector<std::string> Temperature1;
-  std::vector<std::string> Temperature2;
-  std::vector<std::string> WindDirection;
-  std::vector<std::string> WindForce;
-
-  std::size_t size() const { return DayLabel.size(); }
-  void Clear();
-  void Append(std::string day, std::string weather, std::string t1, std::string t2, std::string direction,
-              std::string force);
-  bool operator==(const ForecastTable&) const = default;
+// One day of a forecast page, its texts as the page has them.
+struct ForecastDay {
+  std::string DayLabel;
+  std::string WeatherText;
+  std::string Temperature1;
+  std::string Temperature2;
+  std::string WindDirection;
+  std::string WindForce;
+  bool operator==(const ForecastDay&) const = default;
 };
 
-// Initial shapes: alarm columns one empty element each, forecast columns seven empty elements each.
+// The days of a forecast page, in page order.
+using ForecastTable = std::vector<ForecastDay>;
+
+// Initial shapes: alarm columns one empty element each, forecast tables seven empty days.
 AlarmTable InitialAlarmTable();
 ForecastTable InitialForecastTable();
 

@@ -140,9 +140,9 @@ TEST_F(ForecastPagesTest, SevenDayPageListsEveryDayOfBeijing) {
 
   const ForecastTable& table = pages_->SevenDayTable();
   ASSERT_EQ(table.size(), 7u);
-  EXPECT_EQ(table.DayLabel[6], "18日（周五）");
-  EXPECT_EQ(table.Temperature1[0], "-5℃");
-  EXPECT_EQ(table.Temperature2[0], "6");
+  EXPECT_EQ(table[6].DayLabel, "18日（周五）");
+  EXPECT_EQ(table[0].Temperature1, "-5℃");
+  EXPECT_EQ(table[0].Temperature2, "6");
   EXPECT_EQ(RequestsFor(kSevenDay.path), 1u);
   EXPECT_EQ(Rows(kFifteenDay.list), 0) << "the other list is not touched";
 }
@@ -167,7 +167,7 @@ TEST_F(ForecastPagesTest, FifteenDayPageListsDaysEightToFifteen) {
   for (const auto& [row, picture] : pictures) EXPECT_EQ(Picture(list, row), picture) << row;
 
   ASSERT_EQ(pages_->FifteenDayTable().size(), 8u);
-  EXPECT_EQ(pages_->FifteenDayTable().WeatherText[7], "浮尘");
+  EXPECT_EQ(pages_->FifteenDayTable()[7].WeatherText, "浮尘");
   EXPECT_EQ(RequestsFor(kFifteenDay.path), 1u);
   EXPECT_EQ(Rows(kSevenDay.list), 0) << "the other list is not touched";
 }
@@ -217,7 +217,7 @@ TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
       const ForecastTable& table = seven ? pages_->SevenDayTable() : pages_->FifteenDayTable();
       EXPECT_EQ(table.size(), f.daysKept);
       if (f.daysKept > 0) {
-        EXPECT_EQ(table.DayLabel.back(), "6日");
+        EXPECT_EQ(table.back().DayLabel, "6日");
       }
     }
   }
@@ -262,7 +262,7 @@ TEST_F(ForecastPagesTest, EveryPressDownloadsForTheCurrentCity) {
   EXPECT_EQ(RequestsFor("/weather/101280101.shtml"), 1u);
   EXPECT_EQ(Rows(kSevenDay.list), 7);
   EXPECT_EQ(Cell(kSevenDay.list, 0, 1), QStringLiteral("雷阵雨"));
-  EXPECT_EQ(pages_->SevenDayTable().WeatherText[1], "中雨转小雨");
+  EXPECT_EQ(pages_->SevenDayTable()[1].WeatherText, "中雨转小雨");
   ASSERT_TRUE(Press(kSevenDay));
   EXPECT_EQ(RequestsFor("/weather/101280101.shtml"), 2u);
 }
@@ -290,7 +290,7 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
       {"霾转雾", "2", "3", "1级", "北风", "2/3", "1级 - 北风", 7},
   };
   ForecastTable table;
-  for (const Day& d : days) table.Append("day", d.weather, d.t1, d.t2, d.direction, d.force);
+  for (const Day& d : days) table.push_back({"day", d.weather, d.t1, d.t2, d.direction, d.force});
   auto* list = List(kSevenDay.list);
   // Rows left from before are replaced, not added to.
   for (int i = 0; i < 3; ++i) ui::InsertItem_SuperListboxEx(list, -1);
@@ -309,12 +309,7 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
   }
 
   // Six days: the message, the main page, the list as it was.
-  table.DayLabel.resize(6);
-  table.WeatherText.resize(6);
-  table.Temperature1.resize(6);
-  table.Temperature2.resize(6);
-  table.WindDirection.resize(6);
-  table.WindForce.resize(6);
+  table.resize(6);
   pages_->FillForecastList(table, list, nubivex::Page::SevenDay);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QStringLiteral("获取数据失败"));

@@ -6,11 +6,8 @@ namespace nubivex {
 namespace {
 
 void ExpectForecastShape(const ForecastTable& t, std::size_t days) {
-  for (const auto* column : {&t.DayLabel, &t.WeatherText, &t.Temperature1, &t.Temperature2, &t.WindDirection,
-                             &t.WindForce}) {
-    ASSERT_EQ(column->size(), days);
-    for (const std::string& s : *column) EXPECT_TRUE(s.empty());
-  }
+  ASSERT_EQ(t.size(), days);
+  for (const ForecastDay& d : t) EXPECT_EQ(d, ForecastDay{});
 }
 
 TEST(WeatherRecords, InitialShapes) {
@@ -27,7 +24,7 @@ TEST(WeatherRecords, InitialShapes) {
   ExpectForecastShape(InitialForecastTable(), 7);
 }
 
-TEST(WeatherRecords, ColumnsStayParallel) {
+TEST(WeatherRecords, AlarmColumnsStayParallelAndDaysAreRecords) {
   AlarmTable alarms = InitialAlarmTable();
   alarms.Clear();
   EXPECT_EQ(alarms.size(), 0u);
@@ -37,11 +34,13 @@ TEST(WeatherRecords, ColumnsStayParallel) {
   EXPECT_EQ(alarms.Kind.front(), "k");
 
   ForecastTable days = InitialForecastTable();
-  days.Clear();
+  days.clear();
   ExpectForecastShape(days, 0);
-  days.Append("a", "b", "c", "d", "e", "f");
-  EXPECT_EQ(days.WindForce.size(), 1u);
-  EXPECT_EQ(days.Temperature2.front(), "d");
+  days.push_back({"a", "b", "c", "d", "e", "f"});
+  EXPECT_EQ(days.size(), 1u);
+  EXPECT_EQ(days.front().DayLabel, "a");
+  EXPECT_EQ(days.front().Temperature2, "d");
+  EXPECT_EQ(days.front().WindForce, "f");
 }
 
 TEST(WeatherRecords, EachInitialTableIsAFreshValue) {
@@ -51,7 +50,7 @@ TEST(WeatherRecords, EachInitialTableIsAFreshValue) {
   EXPECT_EQ(InitialAlarmTable().size(), 1u);
   EXPECT_TRUE(InitialAlarmTable().Detail.front().empty());
   ForecastTable days = InitialForecastTable();
-  days.Clear();
+  days.clear();
   ExpectForecastShape(InitialForecastTable(), 7);
 }
 

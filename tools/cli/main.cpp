@@ -95,13 +95,13 @@ std::string Dump(const Json& j) {
 
 Json DaysJson(const ForecastTable& t) {
   Json days = Json::array();
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    days.push_back({{"DayLabel", t.DayLabel[i]},
-                    {"WeatherText", t.WeatherText[i]},
-                    {"Temperature1", t.Temperature1[i]},
-                    {"Temperature2", t.Temperature2[i]},
-                    {"WindDirection", t.WindDirection[i]},
-                    {"WindForce", t.WindForce[i]}});
+  for (const nubivex::ForecastDay& d : t) {
+    days.push_back({{"DayLabel", d.DayLabel},
+                    {"WeatherText", d.WeatherText},
+                    {"Temperature1", d.Temperature1},
+                    {"Temperature2", d.Temperature2},
+                    {"WindDirection", d.WindDirection},
+                    {"WindForce", d.WindForce}});
   }
   return days;
 }
@@ -166,9 +166,8 @@ int Forecast(const Options& o, const ForecastTable& days, const std::string& cod
   } else {
     std::vector<std::vector<std::string>> rows = {
         {"DayLabel", "WeatherText", "Temperature1", "Temperature2", "WindDirection", "WindForce"}};
-    for (std::size_t i = 0; i < days.size(); ++i) {
-      rows.push_back({days.DayLabel[i], days.WeatherText[i], days.Temperature1[i], days.Temperature2[i],
-                      days.WindDirection[i], days.WindForce[i]});
+    for (const nubivex::ForecastDay& d : days) {
+      rows.push_back({d.DayLabel, d.WeatherText, d.Temperature1, d.Temperature2, d.WindDirection, d.WindForce});
     }
     std::cout << nubivex::FormatTable(rows);
   }
