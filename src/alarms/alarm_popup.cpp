@@ -101,13 +101,13 @@ AlarmPopup::AlarmPopup(const QString& title, const QString& detail, PopupOptions
   connect(text_, &ui::Label::clicked, this, &AlarmPopup::OnTextClicked);
 
   Place();
-  if (options_.sound) PlayAlertSound();
+  if (options_.Sound) PlayAlertSound();
   strip_->SetColor(LevelColor(text_->Caption()));
 
   // Light mode: white, with the text in the kit's dark ink and a silver halo around the letters; dark mode:
   // white text on near-black.
   QPalette pal = palette();
-  if (options_.light) {
+  if (options_.Light) {
     background_ = FromBgr(kWhite);
     pal.setColor(QPalette::WindowText, ui::theme::kText);
     auto* halo = new QGraphicsDropShadowEffect(text_);
@@ -132,7 +132,7 @@ AlarmPopup::~AlarmPopup() = default;
 void AlarmPopup::Place() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  move(PopupPosition(options_.place, frameGeometry().size(), screen->geometry()));
+  move(PopupPosition(options_.Place, frameGeometry().size(), screen->geometry()));
 }
 
 void AlarmPopup::paintEvent(QPaintEvent*) {
@@ -172,7 +172,7 @@ bool AlarmPopup::event(QEvent* e) {
 }
 
 void AlarmPopup::OnTopTick() {
-  if (keptOnTop_ || !options_.alwaysOnTop || !options_.alwaysOnTop()) return;
+  if (keptOnTop_ || !options_.AlwaysOnTop || !options_.AlwaysOnTop()) return;
   keptOnTop_ = true;
   // Tell the window system directly: QWidget::setWindowFlags would hide and re-map the window.
   overrideWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);

@@ -24,11 +24,11 @@ namespace nubivex::alarms {
 enum class PopupPlace { Centre, TopLeft, BottomLeft, TopRight, BottomRight };
 
 struct PopupOptions {
-  PopupPlace place = PopupPlace::Centre;
-  bool sound = false;
-  bool light = false;
+  PopupPlace Place = PopupPlace::Centre;
+  bool Sound = false;
+  bool Light = false;
   // Asked at every tick of 时钟2: once it says yes, the window stays on top for good.
-  std::function<bool()> alwaysOnTop;
+  std::function<bool()> AlwaysOnTop;
 };
 
 // Where a window of the given frame size goes on a screen with the given geometry.
@@ -54,7 +54,7 @@ class AlarmPopup : public QWidget {
   ui::Panel* Strip() const { return strip_; }
   QTimer* CloseTimer() const { return closeTimer_; }
   QTimer* TopTimer() const { return topTimer_; }
-  bool Light() const { return options_.light; }
+  bool Light() const { return options_.Light; }
   bool KeptOnTop() const { return keptOnTop_; }
   QColor BackgroundColor() const { return background_; }
 

@@ -72,8 +72,8 @@ void CitySearchPage::ShowSearchResults(const std::vector<CityMatch>& matches) {
   ui::DeleteItem_SuperListboxEx(list, -1);
   for (const CityMatch& m : matches) {
     const int row = ui::InsertItem_SuperListboxEx(list, -1, 1, 0, 30);
-    ui::SetItemTitle_SuperListboxEx(list, row, 0, Q(m.name));
-    ui::SetItemTitle_SuperListboxEx(list, row, 1, Q(m.code));
+    ui::SetItemTitle_SuperListboxEx(list, row, 0, Q(m.Name));
+    ui::SetItemTitle_SuperListboxEx(list, row, 1, Q(m.Code));
   }
   window_.ShowPage(Page::CityCode);
   searching_ = false;

@@ -67,9 +67,9 @@ void Program::MainWindowCreated() {
   alarms_->Bookkeeping().NotifiedAlarmCount = TextToInt(settings_.ReadSetting(SettingKey::AlaR));
 
   const prefs::StartupChoices choices = prefs_->Load();
-  countdown_.RefreshIntervalSeconds = IntervalSeconds(choices.refreshMinutes);
-  if (choices.trayIcon) tray_->ShowStartup();
-  if (choices.showWindow) window_.show();
+  countdown_.RefreshIntervalSeconds = IntervalSeconds(choices.RefreshMinutes);
+  if (choices.TrayIcon) tray_->ShowStartup();
+  if (choices.ShowWindow) window_.show();
 
   userName_ = ReadUserName();
   window_.About().Version->SetCaption(Q("Nubivex v" + ReadFileVersion()));
@@ -100,13 +100,13 @@ void Program::StartRefresh(RefreshKind kind) {
 }
 
 void Program::ShowRefresh(RefreshKind kind, const CurrentReport& report) {
-  weather_.Conditions = report.conditions;
-  weather_.Alarms = report.alarms;
+  weather_.Conditions = report.Conditions;
+  weather_.Alarms = report.Alarms;
   const CurrentConditions& c = weather_.Conditions;
   const MainPage& page = window_.Main();
 
-  page.Sunset->SetCaption(Q("今日落：" + report.sun.sunset));
-  page.Sunrise->SetCaption(Q("明日出：" + report.sun.sunrise));
+  page.Sunset->SetCaption(Q("今日落：" + report.Sun.Sunset));
+  page.Sunrise->SetCaption(Q("明日出：" + report.Sun.Sunrise));
 
   if (const WeatherPicture p = CurrentWeatherPicture(c.WeatherText); p != kNoPicture) {
     page.Weather->SetPicture(ui::WeatherPictureBytes(p));

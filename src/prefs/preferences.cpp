@@ -56,7 +56,7 @@ Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* c
     const SettingKey key = s.key;
     connect(page_.*s.control, &ui::SlideSwitch::changed, this, [this, key](int state) {
       settings_.WriteSwitch(key, state == 1);
-      if (key == SettingKey::Notray && state == 1) actions_.removeTrayIcon();
+      if (key == SettingKey::Notray && state == 1) actions_.RemoveTrayIcon();
     });
   }
   for (const ExitOption& r : kExitOptions) {
@@ -78,23 +78,23 @@ Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* c
 
 StartupChoices Preferences::Load() {
   StartupChoices choices;
-  choices.refreshMinutes = settings_.ReadSetting(SettingKey::ReTime);
-  page_.Interval->SetText(Q(choices.refreshMinutes));
+  choices.RefreshMinutes = settings_.ReadSetting(SettingKey::ReTime);
+  page_.Interval->SetText(Q(choices.RefreshMinutes));
   const std::string shown = page_.Interval->Text().toStdString();
   if (shown == "0" || TextToInt(shown) < 1) {
     settings_.WriteSetting(SettingKey::ReTime, "5");
-    choices.refreshMinutes = settings_.ReadSetting(SettingKey::ReTime);
-    page_.Interval->SetText(Q(choices.refreshMinutes));
+    choices.RefreshMinutes = settings_.ReadSetting(SettingKey::ReTime);
+    page_.Interval->SetText(Q(choices.RefreshMinutes));
   }
 
   if (settings_.SettingIsOn(SettingKey::Notray)) {
     page_.NoTrayIcon->SetChecked(true);
-    choices.trayIcon = false;
+    choices.TrayIcon = false;
   }
   if (AutostartEntryExists()) page_.Autostart->SetChecked(true);
   if (settings_.SettingIsOn(SettingKey::AutoHide)) {
     page_.AutoHide->SetChecked(true);
-    choices.showWindow = false;
+    choices.ShowWindow = false;
   }
   for (const SwitchKey& s : kSwitchKeys) {
     if (s.key == SettingKey::Notray || s.key == SettingKey::AutoHide) continue;
@@ -129,12 +129,12 @@ alarms::PopupOptions Preferences::PopupOptions() const {
   alarms::PopupOptions o;
   // Only one of the group can be checked; none checked (a stored value of none of the five) is the centre.
   for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) {
-    if (page_.PopupPlace[i]->Checked()) o.place = kPopupPlaces[i];
+    if (page_.PopupPlace[i]->Checked()) o.Place = kPopupPlaces[i];
   }
-  o.sound = page_.PopupSound->Checked();
-  o.light = settings_.SettingIsOn(SettingKey::LightAla);
+  o.Sound = page_.PopupSound->Checked();
+  o.Light = settings_.SettingIsOn(SettingKey::LightAla);
   QPointer<ui::SlideSwitch> top = page_.PopupOnTop;
-  o.alwaysOnTop = [top] { return !top.isNull() && top->Checked(); };
+  o.AlwaysOnTop = [top] { return !top.isNull() && top->Checked(); };
   return o;
 }
 
@@ -143,15 +143,15 @@ void Preferences::OnCloseButton() {
     const ui::MessageBoxAnswer answer = ui::MessageBox(
         QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"),
         ui::MessageBoxChoice::YesNoCancel, QStringLiteral("Nubivex"), &owner_);
-    if (answer == ui::MessageBoxAnswer::No) actions_.hideToTray();
-    if (answer == ui::MessageBoxAnswer::Yes) actions_.exitProgram();
+    if (answer == ui::MessageBoxAnswer::No) actions_.HideToTray();
+    if (answer == ui::MessageBoxAnswer::Yes) actions_.ExitProgram();
     return;
   }
   if (page_.ExitHide->Checked()) {
-    actions_.hideToTray();
+    actions_.HideToTray();
     return;
   }
-  if (page_.ExitQuit->Checked()) actions_.exitProgram();
+  if (page_.ExitQuit->Checked()) actions_.ExitProgram();
 }
 
 void Preferences::OnAutostartChanged(int state) {

@@ -21,16 +21,16 @@ namespace nubivex::prefs {
 inline constexpr const char* kReleasePage = "https://github.com/tolmar/Nubivex/releases";
 
 struct Actions {
-  std::function<void()> hideToTray;
-  std::function<void()> exitProgram;
-  std::function<void()> removeTrayIcon;
+  std::function<void()> HideToTray;
+  std::function<void()> ExitProgram;
+  std::function<void()> RemoveTrayIcon;
 };
 
 // What the start needs beyond the settings page itself.
 struct StartupChoices {
-  bool trayIcon = true;     // Notray off: the start-up tray icon is shown
-  bool showWindow = true;   // AutoHide off: the window is shown at once
-  std::string refreshMinutes;  // ReTime as stored, "5" when it was below 1 (and then stored so)
+  bool TrayIcon = true;         // Notray off: the start-up tray icon is shown
+  bool ShowWindow = true;       // AutoHide off: the window is shown at once
+  std::string RefreshMinutes;   // ReTime as stored, "5" when it was below 1 (and then stored so)
 };
 
 class Preferences : public QObject {

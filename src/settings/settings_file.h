@@ -13,11 +13,11 @@ enum class SettingKey { Code, AlaR, ReTime, Notray, AutoHide, TrayTempe, AutoAla
                         AlaDin, Alasd };
 
 struct SettingKeyInfo {
-  SettingKey key;
-  const char* name;
+  SettingKey Key;
+  const char* Name;
   // What an absent key reads as. Switch keys are off ("0"); for Exit and AlaDin it is the choice an absent key
   // selects (ask, bottom right).
-  const char* fallback;
+  const char* Fallback;
 };
 
 inline constexpr SettingKeyInfo kSettingKeys[] = {

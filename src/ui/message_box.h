@@ -15,10 +15,10 @@ enum class MessageBoxIcon { None = 0, Error = 16, Question = 32, Exclamation = 4
 
 struct MessageBoxStyle {
   constexpr MessageBoxStyle(MessageBoxChoice buttons = MessageBoxChoice::Ok, MessageBoxIcon icon = MessageBoxIcon::None)
-      : buttons(buttons), icon(icon) {}
-  constexpr int Flags() const { return static_cast<int>(buttons) | static_cast<int>(icon); }
-  MessageBoxChoice buttons;
-  MessageBoxIcon icon;
+      : Buttons(buttons), Icon(icon) {}
+  constexpr int Flags() const { return static_cast<int>(Buttons) | static_cast<int>(Icon); }
+  MessageBoxChoice Buttons;
+  MessageBoxIcon Icon;
 };
 
 // The button that ended a box.

@@ -19,9 +19,9 @@ std::string Download(const std::string& url, const std::string& extraHeaders = {
 CurrentReport FetchCurrentWeather(const ServiceHosts& hosts, const std::string& cityCode) {
   CurrentReport report;
   if (!IsValidCityCode(cityCode)) return report;
-  report.conditions = ParseCurrentConditions(Download(LiveConditionsUrl(hosts, cityCode)));
-  report.sun = ParseSunTimes(Download(DayPageUrl(hosts, cityCode)));
-  report.alarms = ParseAlarms(Download(AlarmFileUrl(hosts, cityCode)));
+  report.Conditions = ParseCurrentConditions(Download(LiveConditionsUrl(hosts, cityCode)));
+  report.Sun = ParseSunTimes(Download(DayPageUrl(hosts, cityCode)));
+  report.Alarms = ParseAlarms(Download(AlarmFileUrl(hosts, cityCode)));
   return report;
 }
 

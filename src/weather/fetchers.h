@@ -13,9 +13,9 @@
 namespace nubivex {
 
 struct CurrentReport {
-  CurrentConditions conditions;
-  SunTimes sun;
-  AlarmTable alarms;  // zero elements when there are none or the alarm file could not be had
+  CurrentConditions Conditions;
+  SunTimes Sun;
+  AlarmTable Alarms;  // zero elements when there are none or the alarm file could not be had
 };
 
 // Live conditions, day page and alarm file, in that order, one after another.

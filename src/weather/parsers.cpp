@@ -64,8 +64,8 @@ CurrentConditions ParseCurrentConditions(std::string_view liveText) {
 
 SunTimes ParseSunTimes(std::string_view dayPage) {
   SunTimes sun;
-  sun.sunset = Scraped(dayPage, "<span>日落 ", "</span>");
-  sun.sunrise = Scraped(dayPage, "<span>日出 ", "</span>");
+  sun.Sunset = Scraped(dayPage, "<span>日落 ", "</span>");
+  sun.Sunrise = Scraped(dayPage, "<span>日出 ", "</span>");
   return sun;
 }
 

@@ -11,15 +11,15 @@ namespace nubivex {
 
 // Today's sunset and tomorrow's sunrise as the day page shows them ("16:51"), empty when not found.
 struct SunTimes {
-  std::string sunset;
-  std::string sunrise;
+  std::string Sunset;
+  std::string Sunrise;
   bool operator==(const SunTimes&) const = default;
 };
 
 // One place found by the city search: the name to show ("北京-北京-海淀") and its city code.
 struct CityMatch {
-  std::string name;
-  std::string code;
+  std::string Name;
+  std::string Code;
   bool operator==(const CityMatch&) const = default;
 };
 

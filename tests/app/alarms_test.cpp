@@ -324,7 +324,7 @@ TEST_F(AlarmsTest, PlacesFollowThePositionButtonsOfTheSettingsPage) {
     for (const Case& other : cases) Control<ui::RadioButton>(other.radio)->SetChecked(false);
     Control<ui::RadioButton>(c.radio)->SetChecked(true);
     const PopupOptions o = OptionsFromThePage();
-    EXPECT_EQ(o.place, c.place) << c.radio;
+    EXPECT_EQ(o.Place, c.place) << c.radio;
 
     AlarmPopup* p = NewPopup(Q("标题"), Q("内容"), o);
     p->show();
@@ -347,7 +347,7 @@ TEST_F(AlarmsTest, PlacesFollowThePositionButtonsOfTheSettingsPage) {
   }
   // None checked (an unknown AlaDin at start-up): centred.
   for (const Case& other : cases) Control<ui::RadioButton>(other.radio)->SetChecked(false);
-  EXPECT_EQ(OptionsFromThePage().place, PopupPlace::Centre);
+  EXPECT_EQ(OptionsFromThePage().Place, PopupPlace::Centre);
 }
 
 TEST_F(AlarmsTest, PlacesOnAFullHdScreenWithAWindowFrame) {
@@ -448,7 +448,7 @@ TEST_F(AlarmsTest, TheSoundPlaysOncePerPopUpWhenItsSwitchIsOn) {
 TEST_F(AlarmsTest, TheRealSoundNeitherBlocksNorFailsWithoutAnAudioDevice) {
   alarms::SetAlertSoundPlayer(nullptr);
   PopupOptions o;
-  o.sound = true;
+  o.Sound = true;
   QPointer<AlarmPopup> p = NewPopup(Q("标题"), Q("内容"), o);
   p->show();
   alarms::PlayAlertSound();  // a second request while the first may still be loading

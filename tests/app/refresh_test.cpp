@@ -141,7 +141,7 @@ TEST_F(RefreshTest, PictureRulesOnTheMainPage) {
   // Applied in order: "阴" matches nothing and keeps the picture before it.
   for (const auto& [weather, picture] : cases) {
     CurrentReport report;
-    report.conditions.WeatherText = weather;
+    report.Conditions.WeatherText = weather;
     program_->ShowRefresh(RefreshKind::Timer, report);
     EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), picture) << weather;
   }

@@ -954,7 +954,7 @@ TEST_F(SettingsObjectTest, EveryKeyHasItsNameAndDefaultOnce) {
   const SettingsFile settings = Settings();
   for (const auto& [key, nameAndDefault] : expected) {
     SCOPED_TRACE(nameAndDefault.first);
-    EXPECT_STREQ(KeyInfo(key).name, nameAndDefault.first);
+    EXPECT_STREQ(KeyInfo(key).Name, nameAndDefault.first);
     EXPECT_EQ(settings.ReadSetting(key), nameAndDefault.second) << "absent key";
     settings.WriteSetting(key, "x");
     EXPECT_EQ(ReadIniValue(path_, "set", nameAndDefault.first), "x");

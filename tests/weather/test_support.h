@@ -60,7 +60,7 @@ inline std::vector<Alarm> AlarmsOf(const AlarmTable& t) {
 }
 
 inline std::ostream& operator<<(std::ostream& os, const CityMatch& m) {
-  return os << "{" << m.name << " | " << m.code << "}";
+  return os << "{" << m.Name << " | " << m.Code << "}";
 }
 
 // Expected values, read off the recorded responses by eye.
