@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fake_service/fake_service.h"
-#include "test_support.h"
+#include "../support/weather_records.h"
 #include "weather/fetchers.h"
 
 namespace nubivex {

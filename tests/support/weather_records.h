@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the weather tests: fixtures on disk and forecast tables as comparable rows.
+// Helpers shared by the weather and tools tests: fixtures on disk and forecast tables as comparable rows.
 #include <fstream>
 #include <ostream>
 #include <sstream>

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_service/fake_service.h"
-#include "test_support.h"
+#include "../support/weather_records.h"
 #include "text/text.h"
 #include "weather/terminal_table.h"
 
