@@ -125,9 +125,7 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
   }
 }
 
-bool TrayIcon::SingleClickToggles() const {
-  return sniOverride_ ? *sniOverride_ : StatusNotifierHostPresent();
-}
+bool TrayIcon::SingleClickToggles() const { return sniOverride_ ? *sniOverride_ : StatusNotifierHostPresent(); }
 
 void TrayIcon::ToggleWindow() {
   const bool show = !window_.isVisible();

@@ -11,14 +11,12 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-
 // Blank: nothing but ASCII and full-width spaces (tabs and line breaks are text).
 bool IsBlank(const QString& text) { return TextRemoveSpaces(S(text)).empty(); }
 
 }  // namespace
 
-CitySearchPage::CitySearchPage(MainWindow& window, const WeatherSource& source, SettingsFile settings,
-                               QObject* parent)
+CitySearchPage::CitySearchPage(MainWindow& window, const WeatherSource& source, SettingsFile settings, QObject* parent)
     : QObject(parent), window_(window), page_(window.City()), source_(source), settings_(std::move(settings)) {
   connect(page_.Words, &ui::EditBox::focusChanged, this, &CitySearchPage::OnSearchBoxFocus);
   connect(page_.Words, &ui::EditBox::keyPressed, this, &CitySearchPage::OnSearchBoxKey);

@@ -9,18 +9,26 @@
 namespace nubivex {
 
 // The pages of 选择夹EX1, by number.
-enum class Page { Loading = 0, Main = 1, SevenDay = 2, FifteenDay = 3, Radar = 4, Settings = 5, About = 6,
-                  CityCode = 7 };
+enum class Page {
+  Loading = 0,
+  Main = 1,
+  SevenDay = 2,
+  FifteenDay = 3,
+  Radar = 4,
+  Settings = 5,
+  About = 6,
+  CityCode = 7
+};
 
 // What the window shows around the pages.
 struct WindowControls {
-  ui::PageControl* Pages;    // 选择夹EX1
-  ui::Panel* Marker;         // 画板EX_选择标识: glides to the page button pressed
-  ui::Label* ProgramName;    // 标签EX1
-  ui::Label* Status;         // 标签EX_提示标签: countdown and refresh state
-  ui::Label* Greeting;       // 标签EX_tips
-  ui::Button* Close;         // 按钮EX2
-  QTimer* RefreshTimer;      // 时钟_刷新数据
+  ui::PageControl* Pages;  // 选择夹EX1
+  ui::Panel* Marker;       // 画板EX_选择标识: glides to the page button pressed
+  ui::Label* ProgramName;  // 标签EX1
+  ui::Label* Status;       // 标签EX_提示标签: countdown and refresh state
+  ui::Label* Greeting;     // 标签EX_tips
+  ui::Button* Close;       // 按钮EX2
+  QTimer* RefreshTimer;    // 时钟_刷新数据
 };
 
 // Page 1: the current weather.
@@ -48,8 +56,8 @@ struct MainPage {
 
 // Pages 2 and 3: one forecast list each.
 struct ForecastPage {
-  ui::SuperList* List;       // 超级列表框EX_七日 / 超级列表框EX_十五日
-  ui::Button* Back;          // 按钮EX5 / 按钮EX8
+  ui::SuperList* List;  // 超级列表框EX_七日 / 超级列表框EX_十五日
+  ui::Button* Back;     // 按钮EX5 / 按钮EX8
 };
 
 // Page 5: the preferences.
@@ -73,17 +81,17 @@ struct SettingsPage {
 
 // Page 6.
 struct AboutPage {
-  ui::Label* Version;        // 标签EX4
-  ui::Label* ReleaseLink;    // 标签EX17
+  ui::Label* Version;      // 标签EX4
+  ui::Label* ReleaseLink;  // 标签EX17
 };
 
 // Page 7: the city code.
 struct CityPage {
-  ui::EditBox* Words;        // 编辑框EX1
-  ui::Button* Search;        // 超级按钮EX2
-  ui::SuperList* Results;    // 超级列表框EX_城市搜索
-  ui::EditBox* Code;         // 编辑框EX2
-  ui::Button* Confirm;       // 按钮EX7
+  ui::EditBox* Words;      // 编辑框EX1
+  ui::Button* Search;      // 超级按钮EX2
+  ui::SuperList* Results;  // 超级列表框EX_城市搜索
+  ui::EditBox* Code;       // 编辑框EX2
+  ui::Button* Confirm;     // 按钮EX7
 };
 
 }  // namespace nubivex

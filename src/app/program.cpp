@@ -43,11 +43,9 @@ Program::Program(MainWindow& window, ProgramOptions options)
   timer_ = window_.Controls().RefreshTimer;
   connect(timer_, &QTimer::timeout, this, &Program::RefreshTimerTick);
   tray_ = std::make_unique<alarms::TrayIcon>(window_, [this] { ExitProgram(); });
-  prefs_ = new prefs::Preferences(window_, window_.Settings(), window_.Controls().Close, window_.About().ReleaseLink,
-                                  settings_,
-                                  prefs::Actions{[this] { HideToTray(); }, [this] { ExitProgram(); },
-                                                 [this] { tray_->Remove(); }},
-                                  this);
+  prefs_ = new prefs::Preferences(
+      window_, window_.Settings(), window_.Controls().Close, window_.About().ReleaseLink, settings_,
+      prefs::Actions{[this] { HideToTray(); }, [this] { ExitProgram(); }, [this] { tray_->Remove(); }}, this);
   alarms_ = std::make_unique<alarms::AlarmNotifier>(window_, [this] { return prefs_->PopupOptions(); });
   connect(window_.Main().Alarms, &ui::Label::clicked, this, [this] { alarms_->ShowAlarmDetails(weather_.Alarms); });
   // The pages read the source at each press: it is filled when the window has been created.

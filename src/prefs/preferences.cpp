@@ -22,12 +22,9 @@ struct SwitchKey {
   SettingKey key;
 };
 constexpr SwitchKey kSwitchKeys[] = {
-    {&SettingsPage::AutoHide, SettingKey::AutoHide},
-    {&SettingsPage::NoTrayIcon, SettingKey::Notray},
-    {&SettingsPage::TrayTemperature, SettingKey::TrayTempe},
-    {&SettingsPage::AutoAlarm, SettingKey::AutoAla},
-    {&SettingsPage::PopupOnTop, SettingKey::AlaWindowHin},
-    {&SettingsPage::PopupLight, SettingKey::LightAla},
+    {&SettingsPage::AutoHide, SettingKey::AutoHide},         {&SettingsPage::NoTrayIcon, SettingKey::Notray},
+    {&SettingsPage::TrayTemperature, SettingKey::TrayTempe}, {&SettingsPage::AutoAlarm, SettingKey::AutoAla},
+    {&SettingsPage::PopupOnTop, SettingKey::AlaWindowHin},   {&SettingsPage::PopupLight, SettingKey::LightAla},
     {&SettingsPage::PopupSound, SettingKey::Alasd},
 };
 
@@ -140,9 +137,9 @@ alarms::PopupOptions Preferences::PopupOptions() const {
 
 void Preferences::OnCloseButton() {
   if (page_.ExitAsk->Checked()) {
-    const ui::MessageBoxAnswer answer = ui::MessageBox(
-        QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"),
-        ui::MessageBoxChoice::YesNoCancel, QStringLiteral("Nubivex"), &owner_);
+    const ui::MessageBoxAnswer answer =
+        ui::MessageBox(QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"),
+                       ui::MessageBoxChoice::YesNoCancel, QStringLiteral("Nubivex"), &owner_);
     if (answer == ui::MessageBoxAnswer::No) actions_.HideToTray();
     if (answer == ui::MessageBoxAnswer::Yes) actions_.ExitProgram();
     return;

@@ -28,9 +28,9 @@ struct Actions {
 
 // What the start needs beyond the settings page itself.
 struct StartupChoices {
-  bool TrayIcon = true;         // Notray off: the start-up tray icon is shown
-  bool ShowWindow = true;       // AutoHide off: the window is shown at once
-  std::string RefreshMinutes;   // ReTime as stored, "5" when it was below 1 (and then stored so)
+  bool TrayIcon = true;        // Notray off: the start-up tray icon is shown
+  bool ShowWindow = true;      // AutoHide off: the window is shown at once
+  std::string RefreshMinutes;  // ReTime as stored, "5" when it was below 1 (and then stored so)
 };
 
 class Preferences : public QObject {

@@ -9,8 +9,20 @@
 namespace nubivex {
 
 // The keys of section "set". Names and defaults live in kSettingKeys only.
-enum class SettingKey { Code, AlaR, ReTime, Notray, AutoHide, TrayTempe, AutoAla, AlaWindowHin, LightAla, Exit,
-                        AlaDin, Alasd };
+enum class SettingKey {
+  Code,
+  AlaR,
+  ReTime,
+  Notray,
+  AutoHide,
+  TrayTempe,
+  AutoAla,
+  AlaWindowHin,
+  LightAla,
+  Exit,
+  AlaDin,
+  Alasd
+};
 
 struct SettingKeyInfo {
   SettingKey Key;
@@ -21,12 +33,12 @@ struct SettingKeyInfo {
 };
 
 inline constexpr SettingKeyInfo kSettingKeys[] = {
-    {SettingKey::Code, "Code", "101010100"},  {SettingKey::AlaR, "AlaR", "0"},
-    {SettingKey::ReTime, "ReTime", "5"},      {SettingKey::Notray, "Notray", "0"},
-    {SettingKey::AutoHide, "AutoHide", "0"},  {SettingKey::TrayTempe, "TrayTempe", "0"},
-    {SettingKey::AutoAla, "AutoAla", "0"},    {SettingKey::AlaWindowHin, "AlaWindowHin", "0"},
-    {SettingKey::LightAla, "LightAla", "0"},  {SettingKey::Exit, "Exit", "3"},
-    {SettingKey::AlaDin, "AlaDin", "4"},      {SettingKey::Alasd, "Alasd", "0"},
+    {SettingKey::Code, "Code", "101010100"}, {SettingKey::AlaR, "AlaR", "0"},
+    {SettingKey::ReTime, "ReTime", "5"},     {SettingKey::Notray, "Notray", "0"},
+    {SettingKey::AutoHide, "AutoHide", "0"}, {SettingKey::TrayTempe, "TrayTempe", "0"},
+    {SettingKey::AutoAla, "AutoAla", "0"},   {SettingKey::AlaWindowHin, "AlaWindowHin", "0"},
+    {SettingKey::LightAla, "LightAla", "0"}, {SettingKey::Exit, "Exit", "3"},
+    {SettingKey::AlaDin, "AlaDin", "4"},     {SettingKey::Alasd, "Alasd", "0"},
 };
 
 constexpr const SettingKeyInfo& KeyInfo(SettingKey key) { return kSettingKeys[static_cast<std::size_t>(key)]; }

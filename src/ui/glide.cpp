@@ -38,13 +38,12 @@ int StartGlide(int from, int to, const std::function<void(int task)>& onStart, s
     *last = current;
     if (*value) (*value)(current);
   });
-  QObject::connect(anim, &QVariantAnimation::finished, anim,
-                   [value, last, task, to, finished = std::move(onFinished)] {
-                     Tasks().remove(task);
-                     // The end value is always delivered, even when the last frame rounded short of it.
-                     if (*last != to && *value) (*value)(to);  // also when no value came at all (from == to)
-                     if (finished) finished();
-                   });
+  QObject::connect(anim, &QVariantAnimation::finished, anim, [value, last, task, to, finished = std::move(onFinished)] {
+    Tasks().remove(task);
+    // The end value is always delivered, even when the last frame rounded short of it.
+    if (*last != to && *value) (*value)(to);  // also when no value came at all (from == to)
+    if (finished) finished();
+  });
   if (onStart) onStart(task);
   anim->start(QAbstractAnimation::DeleteWhenStopped);
   return task;

@@ -104,9 +104,9 @@ ForecastTable ParseSevenDayForecast(std::string_view page) {
     std::string t1 = TextBetween(piece, "<i>", "</i>");
     if (t1.empty()) t1 = TextBetween(piece, "</span>/<i>", "℃</i>");
     days.push_back({DecodeCharacterReferences(day), Scraped(piece, "class=\"wea\">", "</p>"),
-                DecodeCharacterReferences(t1), Scraped(piece, "<span>", "</span>/<i>"),
-                Scraped(piece, "<span title=\"", "\" class=\""),
-                DecodeCharacterReferences(TextBetweenReverse(piece, "</i>", "<i>"))});
+                    DecodeCharacterReferences(t1), Scraped(piece, "<span>", "</span>/<i>"),
+                    Scraped(piece, "<span title=\"", "\" class=\""),
+                    DecodeCharacterReferences(TextBetweenReverse(piece, "</i>", "<i>"))});
   }
   return days;
 }
@@ -118,9 +118,9 @@ ForecastTable ParseFifteenDayForecast(std::string_view page) {
     const std::string day = TextBetween(piece, "<span class=\"time\">", "</span>");
     if (day.empty()) continue;
     days.push_back({DecodeCharacterReferences(day), Scraped(piece, "<span class=\"wea\">", "</span>"),
-                Scraped(piece, "<span class=\"tem\"><em>", "℃</em>/"), Scraped(piece, "℃</em>/", "</span>"),
-                Scraped(piece, "<span class=\"wind\">", "</span>"),
-                Scraped(piece, "<span class=\"wind1\">", "</span>")});
+                    Scraped(piece, "<span class=\"tem\"><em>", "℃</em>/"), Scraped(piece, "℃</em>/", "</span>"),
+                    Scraped(piece, "<span class=\"wind\">", "</span>"),
+                    Scraped(piece, "<span class=\"wind1\">", "</span>")});
   }
   return days;
 }
