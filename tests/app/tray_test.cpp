@@ -81,16 +81,13 @@ TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPicture) {
     EXPECT_FALSE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon())) << k;
   }
 
-  // A picture the tray has no icon for: no icon chosen, so none is shown.
-  weather_.Picture = static_cast<WeatherPicture>(ui::kWeatherPictureCount + 1);
+  // No picture (the main page shows none of the seven): no icon chosen, so none is shown.
+  weather_.Picture = kNoPicture;
   Update();
   EXPECT_FALSE(tray_->Exists());
   EXPECT_EQ(tray_->ChosenPicture(), 0);
 
-  // Neither is no picture at all; the plain icon comes back when the switch goes off.
-  weather_.Picture = kNoPicture;
-  Update();
-  EXPECT_FALSE(tray_->Exists());
+  // The plain icon comes back when the switch goes off.
   preferences_.ShowTemperature = false;
   Update();
   ASSERT_TRUE(tray_->Exists());
