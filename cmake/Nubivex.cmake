@@ -1,6 +1,5 @@
-# nubivex_module(NAME [DEPS targets...])
+# nubivex_module(NAME [DEPS targets...] [EXCLUDE files...] [EXTRA files...])
 # A module is one folder of src/: every .cpp in it (but EXCLUDE'd files) makes the static library nubivex_NAME.
-# A folder without sources yet gives an interface library, so the tree always configures.
 function(nubivex_module name)
   cmake_parse_arguments(M "" "" "DEPS;EXCLUDE;EXTRA" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -8,24 +7,15 @@ function(nubivex_module name)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
   list(APPEND srcs ${M_EXTRA})
-  if(srcs)
-    add_library(nubivex_${name} STATIC ${srcs})
-    target_include_directories(nubivex_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
-    target_link_libraries(nubivex_${name} PUBLIC ${M_DEPS})
-  else()
-    add_library(nubivex_${name} INTERFACE)
-    target_include_directories(nubivex_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
-    target_link_libraries(nubivex_${name} INTERFACE ${M_DEPS})
-  endif()
+  add_library(nubivex_${name} STATIC ${srcs})
+  target_include_directories(nubivex_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(nubivex_${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# nubivex_test(NAME LIBS...): one GoogleTest program per tests/ folder, from every .cpp in it.
+# nubivex_test(NAME [GUI] LIBS...): one GoogleTest program per tests/ folder, from every .cpp in it.
 function(nubivex_test name)
   cmake_parse_arguments(T "GUI" "" "LIBS;ENV" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT srcs)
-    return()
-  endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE

@@ -1,4 +1,4 @@
-// Any bytes at all into the seven-day page parser: it must neither crash nor hand back columns of different lengths.
+// Any bytes at all into the seven-day page parser: it must neither crash nor list a day without its heading.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,12 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const nubivex::ForecastTable t = nubivex::ParseSevenDayForecast(text);
-  const std::size_t n = t.DayLabel.size();
-  if (t.WeatherText.size() != n || t.Temperature1.size() != n || t.Temperature2.size() != n ||
-      t.WindDirection.size() != n || t.WindForce.size() != n)
-    __builtin_trap();
-  for (const auto& day : t.DayLabel) {
-    if (day.empty()) __builtin_trap();  // a day without a heading is never listed
+  for (const nubivex::ForecastDay& day : t) {
+    if (day.DayLabel.empty()) __builtin_trap();  // a day without a heading is never listed
   }
   return 0;
 }

@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const nubivex::SunTimes sun = nubivex::ParseSunTimes(text);
-  if (sun.sunset.size() > size || sun.sunrise.size() > size) __builtin_trap();
+  if (sun.Sunset.size() > size || sun.Sunrise.size() > size) __builtin_trap();
   return 0;
 }

@@ -7,20 +7,14 @@
 #include "text/pattern_watch.h"
 #include "text/text.h"
 #include "ui/message_box.h"
-#include "ui/widgets.h"
-#include "weather/weather_state.h"
 
 namespace nubivex::alarms {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-AlarmNotifier::AlarmNotifier(QWidget& mainWindow, QObject* parent)
-    : QObject(parent), window_(mainWindow), options_([&mainWindow] { return PopupOptionsFrom(mainWindow); }) {
-  if (auto* label = mainWindow.findChild<ui::Label*>(QStringLiteral("标签EX_气象预警"))) {
-    connect(label, &ui::Label::clicked, this, &AlarmNotifier::ShowAlarmDetails);
-  }
-}
+AlarmNotifier::AlarmNotifier(QWidget& owner, std::function<PopupOptions()> options, QObject* parent)
+    : QObject(parent), owner_(owner), options_(std::move(options)) {}
 
 AlarmNotifier::~AlarmNotifier() {
   queue_.clear();
@@ -34,9 +28,9 @@ int AlarmNotifier::Waiting() const {
   return static_cast<int>(std::count_if(queue_.begin(), queue_.end(), [](const Entry& e) { return !e.countMark; }));
 }
 
-std::int32_t AlarmNotifier::AlarmPass() {
-  WeatherState& st = State();
-  const AlarmTable alarms = st.Alarms;  // a refresh may replace the table while pop-ups wait
+std::int32_t AlarmNotifier::AlarmPass(const AlarmTable& current) {
+  AlarmBookkeeping& st = st_;
+  const AlarmTable alarms = current;  // a refresh may replace the table while pop-ups wait
   const auto n = static_cast<std::int32_t>(alarms.Title.size());
   const std::size_t details = std::min(alarms.Detail.size(), alarms.Title.size());
 
@@ -65,8 +59,7 @@ void AlarmNotifier::ShowNext() {
   while (!queue_.empty()) {
     Entry e = std::move(queue_.front());
     queue_.pop_front();
-    if (!WeatherStateExists()) continue;
-    WeatherState& st = State();
+    AlarmBookkeeping& st = st_;
     if (e.countMark) {
       st.NotifiedAlarmCount = std::max(st.NotifiedAlarmCount, e.count);
       continue;
@@ -84,11 +77,12 @@ void AlarmNotifier::ShowNext() {
   emit passesFinished();
 }
 
-void AlarmNotifier::ShowAlarmDetails() {
-  const AlarmTable alarms = State().Alarms;  // a refresh during a box must not change what the next box shows
+void AlarmNotifier::ShowAlarmDetails(const AlarmTable& current) {
+  const AlarmTable alarms = current;  // a refresh during a box must not change what the next box shows
   const std::size_t n = std::min({alarms.Detail.size(), alarms.Title.size(), alarms.Level.size(), alarms.Kind.size()});
   for (std::size_t i = 0; i < n; ++i) {
-    ui::MessageBox(Q(alarms.Detail[i]), 48, Q("【" + alarms.Level[i] + "】" + alarms.Kind[i]), &window_);
+    ui::MessageBox(Q(alarms.Detail[i]), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Exclamation},
+                   Q("【" + alarms.Level[i] + "】" + alarms.Kind[i]), &owner_);
   }
 }
 

@@ -15,24 +15,36 @@
 #include <string>
 
 #include "alarms/alarm_popup.h"
+#include "weather/records.h"
 
 namespace nubivex::alarms {
+
+// What the passes of this run have done: which alarms were counted and which details were shown, and the
+// alarm being popped up now. Owned by the notifier; the program reads NotifiedAlarmCount from AlaR at start.
+struct AlarmBookkeeping {
+  std::int32_t NotifiedAlarmCount = 0;
+  std::string NotifiedAlarmDetails;
+  std::string PopupTitle;
+  std::string PopupDetail;
+};
 
 class AlarmNotifier : public QObject {
   Q_OBJECT
  public:
-  // mainWindow provides the settings-page controls the pop-ups follow and the alarm label 标签EX_气象预警,
-  // whose clicks this object answers with ShowAlarmDetails.
-  explicit AlarmNotifier(QWidget& mainWindow, QObject* parent = nullptr);
+  // owner owns the detail boxes; `options` is asked once for every new pop-up.
+  AlarmNotifier(QWidget& owner, std::function<PopupOptions()> options, QObject* parent = nullptr);
   ~AlarmNotifier() override;
 
-  // Queues a pop-up for every alarm of the current table (State().Alarms, copied) whose detail is not in
-  // NotifiedAlarmDetails, appending each detail there at once. NotifiedAlarmCount becomes the larger of itself
-  // and the number of alarms when this pass's last pop-up is gone. Returns that number of alarms.
-  std::int32_t AlarmPass();
+  // Queues a pop-up for every alarm of `current` (copied) whose detail is not in NotifiedAlarmDetails,
+  // appending each detail there at once. NotifiedAlarmCount becomes the larger of itself and the number of
+  // alarms when this pass's last pop-up is gone. Returns that number of alarms.
+  std::int32_t AlarmPass(const AlarmTable& current);
 
-  // One box per current alarm, one after another: its detail, titled "【level】kind", owned by the main window.
-  void ShowAlarmDetails();
+  // One box per alarm of `current`, one after another: its detail, titled "【level】kind", owned by the owner.
+  void ShowAlarmDetails(const AlarmTable& current);
+
+  AlarmBookkeeping& Bookkeeping() { return st_; }
+  const AlarmBookkeeping& Bookkeeping() const { return st_; }
 
   // The pop-up shown now (null when none), and how many wait behind it.
   AlarmPopup* CurrentPopup() const { return current_.data(); }
@@ -40,8 +52,6 @@ class AlarmNotifier : public QObject {
   // No pop-up shown and nothing queued, every pass's count recorded.
   bool Idle() const { return current_.isNull() && queue_.empty(); }
 
-  // Test seam: how a pop-up's options are read (default: PopupOptionsFrom(mainWindow)).
-  void SetOptionsSource(std::function<PopupOptions()> source) { options_ = std::move(source); }
 
  signals:
   void popupShown(nubivex::alarms::AlarmPopup* popup);
@@ -57,8 +67,9 @@ class AlarmNotifier : public QObject {
   };
   void ShowNext();
 
-  QWidget& window_;
+  QWidget& owner_;
   std::function<PopupOptions()> options_;
+  AlarmBookkeeping st_;
   std::deque<Entry> queue_;
   QPointer<AlarmPopup> current_;
 };

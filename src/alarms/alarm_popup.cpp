@@ -10,7 +10,6 @@
 #include <QWindow>
 
 #include "alarms/alert_sound.h"
-#include "settings/settings.h"
 #include "ui/artwork.h"
 #include "ui/message_box.h"
 #include "ui/theme.h"
@@ -42,37 +41,7 @@ constexpr LevelWord kLevels[] = {
 const QColor kDarkBackground{0x10, 0x16, 0x1e};
 const QColor kDarkText{0xff, 0xff, 0xff};
 
-bool SwitchOn(QWidget& window, const char* name) {
-  auto* s = window.findChild<ui::SlideSwitch*>(QString::fromUtf8(name));
-  return s != nullptr && s->Checked();
-}
-
-bool RadioOn(QWidget& window, const char* name) {
-  auto* r = window.findChild<ui::RadioButton*>(QString::fromUtf8(name));
-  return r != nullptr && r->Checked();
-}
-
 }  // namespace
-
-PopupOptions PopupOptionsFrom(QWidget& mainWindow) {
-  PopupOptions o;
-  // Tested in the form's order; the last checked one wins (only one can be checked in the group).
-  const std::pair<const char*, PopupPlace> places[] = {
-      {"单选框EX_预警弹出窗口_左上", PopupPlace::TopLeft},
-      {"单选框EX_预警弹出窗口_左下", PopupPlace::BottomLeft},
-      {"单选框EX_预警弹出窗口_右上", PopupPlace::TopRight},
-      {"单选框EX_预警弹出窗口_右下", PopupPlace::BottomRight},
-  };
-  for (const auto& [name, place] : places) {
-    if (RadioOn(mainWindow, name)) o.place = place;
-  }
-  o.sound = SwitchOn(mainWindow, "滑动按钮EX_预警窗口放提示音");
-  o.light = ReadSetting("LightAla") == "1";
-  QPointer<ui::SlideSwitch> top =
-      mainWindow.findChild<ui::SlideSwitch*>(QStringLiteral("滑动按钮EX_预警窗口永远置顶"));
-  o.alwaysOnTop = [top] { return !top.isNull() && top->Checked(); };
-  return o;
-}
 
 QPoint PopupPosition(PopupPlace place, QSize frame, const QRect& screen) {
   const int left = screen.x() + 10;
@@ -132,13 +101,13 @@ AlarmPopup::AlarmPopup(const QString& title, const QString& detail, PopupOptions
   connect(text_, &ui::Label::clicked, this, &AlarmPopup::OnTextClicked);
 
   Place();
-  if (options_.sound) PlayAlertSound();
+  if (options_.Sound) PlayAlertSound();
   strip_->SetColor(LevelColor(text_->Caption()));
 
   // Light mode: white, with the text in the kit's dark ink and a silver halo around the letters; dark mode:
   // white text on near-black.
   QPalette pal = palette();
-  if (options_.light) {
+  if (options_.Light) {
     background_ = FromBgr(kWhite);
     pal.setColor(QPalette::WindowText, ui::theme::kText);
     auto* halo = new QGraphicsDropShadowEffect(text_);
@@ -163,7 +132,7 @@ AlarmPopup::~AlarmPopup() = default;
 void AlarmPopup::Place() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  move(PopupPosition(options_.place, frameGeometry().size(), screen->geometry()));
+  move(PopupPosition(options_.Place, frameGeometry().size(), screen->geometry()));
 }
 
 void AlarmPopup::paintEvent(QPaintEvent*) {
@@ -203,7 +172,7 @@ bool AlarmPopup::event(QEvent* e) {
 }
 
 void AlarmPopup::OnTopTick() {
-  if (keptOnTop_ || !options_.alwaysOnTop || !options_.alwaysOnTop()) return;
+  if (keptOnTop_ || !options_.AlwaysOnTop || !options_.AlwaysOnTop()) return;
   keptOnTop_ = true;
   // Tell the window system directly: QWidget::setWindowFlags would hide and re-map the window.
   overrideWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
@@ -215,7 +184,7 @@ void AlarmPopup::OnTextClicked() {
   closeTimer_->stop();
   boxOpen_ = true;
   QPointer<AlarmPopup> self(this);
-  ui::MessageBox(detail_, 48, windowTitle(), this);
+  ui::MessageBox(detail_, {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Exclamation}, windowTitle(), this);
   if (self) self->boxOpen_ = false;
 }
 

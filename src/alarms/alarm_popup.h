@@ -1,7 +1,8 @@
 #pragma once
 // The small window that tells of one weather alarm: its title as window title, its detail text, a strip in
 // the colour of the alarm level. It closes itself after a minute unless the user clicked its text, and can be
-// kept above other windows. Placement, sound and look come from the settings page (PopupOptionsFrom).
+// kept above other windows. Placement, sound and look come in as PopupOptions from the code that knows the
+// preferences; the pop-up reads no control and no file.
 #include <QColor>
 #include <QPoint>
 #include <QRect>
@@ -23,16 +24,12 @@ namespace nubivex::alarms {
 enum class PopupPlace { Centre, TopLeft, BottomLeft, TopRight, BottomRight };
 
 struct PopupOptions {
-  PopupPlace place = PopupPlace::Centre;
-  bool sound = false;
-  bool light = false;
+  PopupPlace Place = PopupPlace::Centre;
+  bool Sound = false;
+  bool Light = false;
   // Asked at every tick of 时钟2: once it says yes, the window stays on top for good.
-  std::function<bool()> alwaysOnTop;
+  std::function<bool()> AlwaysOnTop;
 };
-
-// Reads the options the way a new pop-up needs them: place, sound and always-on-top from the main window's
-// controls (their state now, not the settings file), light mode from the settings key LightAla.
-PopupOptions PopupOptionsFrom(QWidget& mainWindow);
 
 // Where a window of the given frame size goes on a screen with the given geometry.
 QPoint PopupPosition(PopupPlace place, QSize frameSize, const QRect& screen);
@@ -57,7 +54,7 @@ class AlarmPopup : public QWidget {
   ui::Panel* Strip() const { return strip_; }
   QTimer* CloseTimer() const { return closeTimer_; }
   QTimer* TopTimer() const { return topTimer_; }
-  bool Light() const { return options_.light; }
+  bool Light() const { return options_.Light; }
   bool KeptOnTop() const { return keptOnTop_; }
   QColor BackgroundColor() const { return background_; }
 

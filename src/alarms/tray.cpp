@@ -15,7 +15,6 @@
 #include "ui/message_box.h"
 #include "ui/skin_window.h"
 #include "ui/widgets.h"
-#include "weather/weather_state.h"
 
 namespace nubivex::alarms {
 namespace {
@@ -52,7 +51,7 @@ bool StatusNotifierHostPresent() {
   return present;
 }
 
-TrayIcon::TrayIcon(QWidget& mainWindow, std::function<void()> exitProgram, QObject* parent)
+TrayIcon::TrayIcon(ui::SkinWindow& mainWindow, std::function<void()> exitProgram, QObject* parent)
     : QObject(parent), window_(mainWindow), exitProgram_(std::move(exitProgram)) {}
 
 TrayIcon::~TrayIcon() {
@@ -88,34 +87,18 @@ void TrayIcon::Remove() {
   icon_ = nullptr;
 }
 
-void TrayIcon::Update() {
-  // The icon follows the picture the main page shows, recognised by its bytes.
-  int chosen = 0;
-  if (auto* picture = window_.findChild<ui::PictureBox*>(QStringLiteral("图片框_天气状态标识"))) {
-    const QByteArray shown = picture->Picture();
-    for (int k = 1; k <= ui::kWeatherPictureCount; ++k) {
-      if (shown == ui::WeatherPictureBytes(k)) chosen = k;
-    }
-  }
-  auto on = [this](const char* name) {
-    auto* s = window_.findChild<ui::SlideSwitch*>(QString::fromUtf8(name));
-    return s != nullptr && s->Checked();
-  };
-  auto caption = [this](const char* name) {
-    auto* l = window_.findChild<ui::Label*>(QString::fromUtf8(name));
-    return l != nullptr ? S(l->Caption()) : std::string();
-  };
-  if (on("滑动按钮EX_不使用托盘图标")) {
+void TrayIcon::Update(const TrayWeather& weather, const TrayPreferences& preferences) {
+  if (preferences.NoIcon) {
     Remove();
     return;
   }
-  if (on("滑动按钮EX_托盘图标显温度")) {
-    if (chosen == 0) {
+  if (preferences.ShowTemperature) {
+    const int chosen = weather.Picture;
+    if (chosen < 1 || chosen > ui::kWeatherPictureCount) {
       Remove();
       return;
     }
-    const std::string time = WeatherStateExists() ? State().Conditions.ObservationTime : std::string();
-    Set(ui::TrayIcon(chosen), Q(TemperatureTooltip(caption("标签EX_天气状态"), caption("标签EX_天气温度"), time)),
+    Set(ui::TrayIcon(chosen), Q(TemperatureTooltip(weather.WeatherText, weather.Temperature, weather.ObservationTime)),
         chosen);
     return;
   }
@@ -131,7 +114,9 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
       if (SingleClickToggles()) ToggleWindow();
       break;
     case QSystemTrayIcon::Context:
-      if (ui::MessageBox(QStringLiteral("是否退出 Nubivex ?"), 36, QStringLiteral("Nubivex"), nullptr) == ui::kMbYes &&
+      if (ui::MessageBox(QStringLiteral("是否退出 Nubivex ?"),
+                         {ui::MessageBoxChoice::YesNo, ui::MessageBoxIcon::Question}, QStringLiteral("Nubivex"),
+                         nullptr) == ui::MessageBoxAnswer::Yes &&
           exitProgram_) {
         exitProgram_();
       }
@@ -140,14 +125,12 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
   }
 }
 
-bool TrayIcon::SingleClickToggles() const {
-  return sniOverride_ ? *sniOverride_ : StatusNotifierHostPresent();
-}
+bool TrayIcon::SingleClickToggles() const { return sniOverride_ ? *sniOverride_ : StatusNotifierHostPresent(); }
 
 void TrayIcon::ToggleWindow() {
   const bool show = !window_.isVisible();
   window_.setVisible(show);
-  if (auto* skin = window_.findChild<ui::SkinComponent*>(QStringLiteral("窗口EX1"))) skin->SetSkinShown(show);
+  window_.Skin()->SetSkinShown(show);
   if (show) {
     window_.raise();
     window_.activateWindow();

@@ -1,7 +1,8 @@
 #pragma once
-// The main window's icon in the notification area: the program icon, or with 滑动按钮EX_托盘图标显温度 on an
+// The main window's icon in the notification area: the program icon, or with the temperature preference on an
 // icon of the current weather with the temperature in the tooltip. A double click shows or hides the main
-// window, a right click asks whether to quit.
+// window, a right click asks whether to quit. What it shows comes in as values (TrayWeather, TrayPreferences)
+// from the code that knows them; the tray never reads a control. UI thread only.
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -10,7 +11,11 @@
 #include <optional>
 #include <string>
 
-class QWidget;
+#include "weather/presentation.h"
+
+namespace nubivex::ui {
+class SkinWindow;
+}
 
 namespace nubivex::alarms {
 
@@ -27,18 +32,33 @@ std::string TemperatureTooltip(const std::string& weather, const std::string& te
 // Such hosts send a single activation and no double click. Asked once per run, as Qt decides once.
 bool StatusNotifierHostPresent();
 
+// The weather as the main page shows it now: its picture (kNoPicture when it shows none of the seven) and the
+// captions of the weather and temperature labels, with the time of the observation.
+struct TrayWeather {
+  WeatherPicture Picture = kNoPicture;
+  std::string WeatherText;
+  std::string Temperature;
+  std::string ObservationTime;
+};
+
+// 滑动按钮EX_不使用托盘图标 and 滑动按钮EX_托盘图标显温度 as they stand.
+struct TrayPreferences {
+  bool NoIcon = false;
+  bool ShowTemperature = false;
+};
+
 class TrayIcon : public QObject {
   Q_OBJECT
  public:
-  // mainWindow: the window the icon shows and hides, and whose controls Update() reads. exitProgram runs
-  // when the user answers Yes to the quit question.
-  TrayIcon(QWidget& mainWindow, std::function<void()> exitProgram, QObject* parent = nullptr);
+  // mainWindow: the window the icon shows and hides. exitProgram runs when the user answers Yes to the quit
+  // question.
+  TrayIcon(ui::SkinWindow& mainWindow, std::function<void()> exitProgram, QObject* parent = nullptr);
   ~TrayIcon() override;
 
   // The start-up icon: program icon, "Nubivex - 双击显示隐藏主界面".
   void ShowStartup();
-  // UpdateTrayIcon: icon and tooltip from the main page and the tray switches (or no icon at all).
-  void Update();
+  // UpdateTrayIcon: icon and tooltip for this weather and these preferences (or no icon at all).
+  void Update(const TrayWeather& weather, const TrayPreferences& preferences);
   void Remove();
   bool Exists() const { return icon_ != nullptr; }
   QSystemTrayIcon* Icon() const { return icon_; }
@@ -56,7 +76,7 @@ class TrayIcon : public QObject {
   void ToggleWindow();
   bool SingleClickToggles() const;
 
-  QWidget& window_;
+  ui::SkinWindow& window_;
   std::function<void()> exitProgram_;
   QSystemTrayIcon* icon_ = nullptr;
   int chosen_ = 0;

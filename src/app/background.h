@@ -1,6 +1,6 @@
 #pragma once
 // Runs a job on a worker thread and hands its finished result to the UI thread. Workers never touch controls or
-// WeatherState; they return a record, and `done` runs on the UI thread with it.
+// the program's state; they return a record, and `done` runs on the UI thread with it.
 //
 // Workers are not waited for (a fetch may sit in a 15-second time-out): when the receiver goes away while a job
 // still runs, its result is dropped. The receiver detaches itself under a lock before it is destroyed, so a late

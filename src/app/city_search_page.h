@@ -1,6 +1,6 @@
 #pragma once
 // The city code page: the search box with its grey hint, the search on a worker, the result list, and the
-// code box whose text is saved as the city code for the next start.
+// code box whose text is saved as the city code (key Code) for the next start. UI thread only.
 #include <QObject>
 #include <QString>
 
@@ -9,26 +9,27 @@
 #include <vector>
 
 #include "app/background.h"
+#include "app/main_window.h"
+#include "app/weather_source.h"
+#include "settings/settings_file.h"
 #include "weather/parsers.h"
-#include "weather/service.h"
 
 namespace nubivex {
-
-class MainWindow;
 
 class CitySearchPage : public QObject {
   Q_OBJECT
  public:
   static inline const QString kSearchHintText = QStringLiteral("在此处输入您所在的城市或地区名称");
 
-  // `hosts` is asked at every search: the program reads the service's hosts only when its window is created.
-  CitySearchPage(MainWindow& window, std::function<ServiceHosts()> hosts, QObject* parent = nullptr);
+  // `source` is read at every search; it and the window must outlive this object. The running program keeps
+  // its city: a confirmed code goes to `settings` only.
+  CitySearchPage(MainWindow& window, const WeatherSource& source, SettingsFile settings, QObject* parent = nullptr);
 
   // The search box shows the grey hint: its text is exactly the hint and its colour the hint colour.
   bool SearchBoxInHint() const;
   // Focus event of 编辑框EX1: `gained` non-zero on gain, zero on loss.
   void OnSearchBoxFocus(int gained);
-  void OnSearchBoxKey(int keyCode);
+  void OnSearchBoxKey(Qt::Key key);
   // Search button or Enter: nothing in the hint state; else the loading page and a search on a worker. A search
   // started while one still runs is ignored.
   void StartCitySearch();
@@ -44,11 +45,10 @@ class CitySearchPage : public QObject {
 
  private:
   void ShowSearchResults(const std::vector<CityMatch>& matches);
-  template <typename T>
-  T* Control(const char* name) const;
-
   MainWindow& window_;
-  std::function<ServiceHosts()> hosts_;
+  const CityPage& page_;
+  const WeatherSource& source_;
+  SettingsFile settings_;
   bool searching_ = false;
   BackgroundReceiver receiver_;  // last: detached first, so no late result reaches a half-destroyed object
 };

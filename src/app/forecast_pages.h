@@ -1,20 +1,17 @@
 #pragma once
 // The seven-day and the days 8-15 pages: each page button downloads its forecast page again on a worker, and
-// the UI thread stores the days in WeatherState and rebuilds the page's list (or says the fetch failed).
+// the UI thread keeps the days (SevenDayTable, FifteenDayTable, owned here) and rebuilds the page's list (or
+// says the fetch failed). UI thread only.
 #include <QObject>
 
 #include <functional>
 
 #include "app/background.h"
-#include "weather/service.h"
-#include "weather/weather_state.h"
+#include "app/main_window.h"
+#include "app/weather_source.h"
+#include "weather/records.h"
 
 namespace nubivex {
-
-class MainWindow;
-namespace ui {
-class SuperList;
-}
 
 class ForecastPages : public QObject {
   Q_OBJECT
@@ -22,8 +19,8 @@ class ForecastPages : public QObject {
   // Fewer days than this on a page count as a failed fetch.
   static constexpr std::size_t kMinimumDays = 7;
 
-  // `hosts` is asked at every press: the program reads the service's hosts only when its window is created.
-  ForecastPages(MainWindow& window, std::function<ServiceHosts()> hosts, QObject* parent = nullptr);
+  // `source` is read at every press; it and the window must outlive this object.
+  ForecastPages(MainWindow& window, const WeatherSource& source, QObject* parent = nullptr);
 
   // Clicks of 超级按钮EX1 and 超级按钮EX3: the loading page, then a download on a worker. A press while the
   // same button's download still runs is ignored.
@@ -34,7 +31,10 @@ class ForecastPages : public QObject {
 
   // Rebuilds `list` from `table` and shows `successPage`; with fewer than kMinimumDays days it says
   // "获取数据失败", shows the main page and leaves the list as it was.
-  void FillForecastList(const ForecastTable& table, ui::SuperList* list, int successPage);
+  void FillForecastList(const ForecastTable& table, ui::SuperList* list, Page successPage);
+
+  const ForecastTable& SevenDayTable() const { return sevenDayTable_; }
+  const ForecastTable& FifteenDayTable() const { return fifteenDayTable_; }
 
  signals:
   // After a fetch has been shown: `filled` false when the failure message was shown instead.
@@ -43,11 +43,10 @@ class ForecastPages : public QObject {
  private:
   void ShowSevenDayForecast(const ForecastTable& table);
   void ShowFifteenDayForecast(const ForecastTable& table);
-  template <typename T>
-  T* Control(const char* name) const;
-
   MainWindow& window_;
-  std::function<ServiceHosts()> hosts_;
+  const WeatherSource& source_;
+  ForecastTable sevenDayTable_ = InitialForecastTable();
+  ForecastTable fifteenDayTable_ = InitialForecastTable();
   bool sevenDayRunning_ = false;
   bool fifteenDayRunning_ = false;
   BackgroundReceiver receiver_;  // last: detached first, so no late result reaches a half-destroyed object

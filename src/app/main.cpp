@@ -1,5 +1,6 @@
-// The entry: state first, then the single-instance lock (before Qt or the settings file are touched), then the
-// application, the main window and the message loop.
+// The entry: the single-instance lock (before Qt or the settings file are touched), then the application, the
+// main window with its typed form, the program that owns the running state and wires the pieces to the form,
+// and the message loop. Nothing here is process-wide: every piece lives in this function's scope.
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -7,7 +8,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -16,24 +16,8 @@
 #include "app/program.h"
 #include "platform/single_instance.h"
 #include "settings/settings.h"
-#include "weather/weather_state.h"
 
 namespace {
-
-// The state is released exactly once on every orderly end: a return from main (the guard below) and
-// std::exit from the exit routes (the atexit hook), whichever comes first.
-std::atomic<bool> g_stateReleased{false};
-
-void ReleaseStateOnce() {
-  if (!g_stateReleased.exchange(true)) nubivex::ReleaseWeatherState();
-}
-
-struct StateReleaseGuard {
-  StateReleaseGuard() = default;
-  StateReleaseGuard(const StateReleaseGuard&) = delete;
-  StateReleaseGuard& operator=(const StateReleaseGuard&) = delete;
-  ~StateReleaseGuard() { ReleaseStateOnce(); }
-};
 
 // A logout or `kill` ends the program the same way as quitting from its window: the handler only wakes the
 // event loop, which then runs the normal exit route.
@@ -56,10 +40,6 @@ void InstallQuitSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  nubivex::CreateWeatherState();
-  std::atexit(ReleaseStateOnce);
-  const StateReleaseGuard releaseState;  // declared first among the locals, so it runs after all of them
-
   // Another copy of this user's program runs: ask it to show its window and end quietly, before any window,
   // tray icon or settings access.
   nubivex::SingleInstance instance;
@@ -83,11 +63,11 @@ int main(int argc, char** argv) {
     });
   }
 
-  // The start-up routine reads the settings into the state and the controls, creates the tray icon, decides
-  // whether the window is shown and starts the first refresh.
+  // The start-up routine reads the settings into the program's state and the settings page, creates the tray
+  // icon, decides whether the window is shown and starts the first refresh.
   nubivex::Program program(window);
   program.MainWindowCreated();
-  nubivex::RemoveStaleSettingsTemps(nubivex::State().SettingsPath);  // left by a copy killed mid-write
+  nubivex::RemoveStaleSettingsTemps(program.Settings().SettingsPath());  // left by a copy killed mid-write
 
   InstallQuitSignals();
   std::unique_ptr<QSocketNotifier> quitSignals;
@@ -104,7 +84,6 @@ int main(int argc, char** argv) {
   app.exec();
   if (nubivex::BackgroundReceiver::JobsInFlight() > 0) {
     // A download may still sit in its time-out; its result has nowhere to go. End now instead of waiting.
-    ReleaseStateOnce();
     std::_Exit(0);
   }
   return 0;

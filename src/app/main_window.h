@@ -1,9 +1,12 @@
 #pragma once
-// The program's only main window: the form with every control under its form name (objectName), the eight
-// pages of 选择夹EX1 and the page buttons with their marker glide. Program logic (start-up state, refresh,
-// forecasts, search, preferences) lives elsewhere and finds the controls with findChild<T*>("<form name>").
+// The program's only main window and its typed form. MainWindow builds every control once, gives each its form
+// name (objectName and accessible description, for the end-to-end tests and screen readers) and hands the
+// controls out as one struct per page. Program code holds these typed pointers and never looks a control up by
+// its name, so a misspelt control is a compile error. The window owns the controls; the pointers stay valid as
+// long as the window lives. Program logic (start-up, refresh, forecasts, search, preferences) lives elsewhere.
 #include <QTimer>
 
+#include "app/form.h"
 #include "ui/skin_window.h"
 #include "ui/widgets.h"
 
@@ -15,14 +18,25 @@ class MainWindow : public ui::SkinWindow {
   static constexpr int kWidth = 777;
   static constexpr int kHeight = 430;
   static constexpr int kPageCount = 8;
+  // What the main page shows before the first refresh: the form's captions and picture.
+  static constexpr const char* kNoValueCaption = "Null";
 
   explicit MainWindow(QWidget* parent = nullptr);
   // Shows the window and brings it to the front (a second copy of the program asks for this).
   void BringToFront();
+  void ShowPage(Page page) { form_.Pages->SetCurrentPage(static_cast<int>(page)); }
 
-  ui::PageControl* Pages() const { return pages_; }
-  ui::Panel* Marker() const { return marker_; }
-  QTimer* RefreshTimer() const { return refreshTimer_; }
+  const WindowControls& Controls() const { return form_; }
+  const MainPage& Main() const { return main_; }
+  const ForecastPage& SevenDay() const { return sevenDay_; }
+  const ForecastPage& FifteenDay() const { return fifteenDay_; }
+  const SettingsPage& Settings() const { return settings_; }
+  const AboutPage& About() const { return about_; }
+  const CityPage& City() const { return city_; }
+
+  ui::PageControl* Pages() const { return form_.Pages; }
+  ui::Panel* Marker() const { return form_.Marker; }
+  QTimer* RefreshTimer() const { return form_.RefreshTimer; }
 
  protected:
   // A close asked by the desktop (Alt+F4, the task bar's menu) does what the close button 按钮EX2 does, so
@@ -33,17 +47,21 @@ class MainWindow : public ui::SkinWindow {
   void BuildWindowControls();
   void BuildLoadingPage(QWidget* page);
   void BuildMainPage(QWidget* page);
-  void BuildForecastPage(QWidget* page, const QString& listName, QRect listRect, const QString& labelName,
-                         QRect labelRect, const QString& labelText, const QString& backName);
+  ForecastPage BuildForecastPage(QWidget* page, const QString& listName, QRect listRect, const QString& labelName,
+                                 QRect labelRect, const QString& labelText, const QString& backName);
   void BuildSettingsPage(QWidget* page);
   void BuildAboutPage(QWidget* page);
   void BuildCityPage(QWidget* page);
   // A page button: the marker glides from where it is now to the button, and the page changes at once.
-  void ConnectPageButton(ui::Button* button, int page);
+  void ConnectPageButton(ui::Button* button, Page page);
 
-  ui::PageControl* pages_ = nullptr;
-  ui::Panel* marker_ = nullptr;
-  QTimer* refreshTimer_ = nullptr;
+  WindowControls form_{};
+  MainPage main_{};
+  ForecastPage sevenDay_{};
+  ForecastPage fifteenDay_{};
+  SettingsPage settings_{};
+  AboutPage about_{};
+  CityPage city_{};
 };
 
 }  // namespace nubivex

@@ -16,19 +16,11 @@
 #include "ui/artwork.h"
 #include "ui/widgets.h"
 #include "weather/presentation.h"
-#include "weather/weather_state.h"
 
 namespace nubivex {
 namespace {
 
-using prefs::kExitOptions;
-using prefs::kPopupPositions;
-using prefs::kSwitchKeys;
-using prefs::SwitchKey;
-using prefs::RadioValue;
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 // Minutes to seconds in floating point, truncated; clamped so a huge value cannot overflow the counter.
 std::int32_t IntervalSeconds(const std::string& minutesText) {
@@ -40,26 +32,25 @@ std::int32_t IntervalSeconds(const std::string& minutesText) {
 
 }  // namespace
 
-template <typename T>
-T* Program::Control(const char* name) const {
-  return ui::FormControl<T>(window_, name);
-}
-
-Program::Program(MainWindow& window, ProgramOptions options) : window_(window), options_(std::move(options)) {
+Program::Program(MainWindow& window, ProgramOptions options)
+    : window_(window),
+      options_(std::move(options)),
+      settings_(options_.settingsPath.empty() ? ChooseSettingsPath(ExecutableDir()) : options_.settingsPath) {
   if (!options_.clock) options_.clock = [] { return QDateTime::currentDateTime(); };
   if (!options_.quit) options_.quit = [] { QApplication::exit(0); };
-  timer_ = Control<QTimer>("时钟_刷新数据");
+  shown_ = {kSunnyPicture, MainWindow::kNoValueCaption, MainWindow::kNoValueCaption, {}};
+
+  timer_ = window_.Controls().RefreshTimer;
   connect(timer_, &QTimer::timeout, this, &Program::RefreshTimerTick);
   tray_ = std::make_unique<alarms::TrayIcon>(window_, [this] { ExitProgram(); });
-  // Also answers clicks on the alarm label 标签EX_气象预警.
-  alarms_ = std::make_unique<alarms::AlarmNotifier>(window_);
-  new prefs::Preferences(window_,
-                         prefs::Actions{[this] { HideToTray(); }, [this] { ExitProgram(); },
-                                        [this] { tray_->Remove(); }},
-                         this);
-  // The forecast pages and the city code page ask for the hosts at each press: they are read at start-up.
-  new ForecastPages(window_, [this] { return hosts_; }, this);
-  new CitySearchPage(window_, [this] { return hosts_; }, this);
+  prefs_ = new prefs::Preferences(
+      window_, window_.Settings(), window_.Controls().Close, window_.About().ReleaseLink, settings_,
+      prefs::Actions{[this] { HideToTray(); }, [this] { ExitProgram(); }, [this] { tray_->Remove(); }}, this);
+  alarms_ = std::make_unique<alarms::AlarmNotifier>(window_, [this] { return prefs_->PopupOptions(); });
+  connect(window_.Main().Alarms, &ui::Label::clicked, this, [this] { alarms_->ShowAlarmDetails(weather_.Alarms); });
+  // The pages read the source at each press: it is filled when the window has been created.
+  forecasts_ = new ForecastPages(window_, source_, this);
+  citySearch_ = new CitySearchPage(window_, source_, settings_, this);
 }
 
 Program::~Program() {
@@ -68,143 +59,98 @@ Program::~Program() {
 }
 
 void Program::MainWindowCreated() {
-  WeatherState& st = State();
-  st.SettingsPath = options_.settingsPath.empty() ? ChooseSettingsPath(ExecutableDir()) : options_.settingsPath;
-  st.SettingsSection = "set";
-  hosts_ = options_.hosts ? *options_.hosts : ReadServiceHosts(st.SettingsPath);
-  st.CityCode = ReadSetting("Code", "101010100");
-  Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(0);
-  st.NotifiedAlarmCount = TextToInt(ReadSetting("AlaR", "0"));
-  st.RefreshIntervalSeconds = IntervalSeconds(ReadSetting("ReTime", "5"));
+  source_.Hosts = options_.hosts ? *options_.hosts : ReadServiceHosts(settings_.SettingsPath());
+  source_.CityCode = settings_.ReadSetting(SettingKey::Code);
+  window_.ShowPage(Page::Loading);
+  alarms_->Bookkeeping().NotifiedAlarmCount = TextToInt(settings_.ReadSetting(SettingKey::AlaR));
 
-  auto* interval = Control<ui::EditBox>("编辑框EX3");
-  interval->SetText(Q(ReadSetting("ReTime", "5")));
-  const std::string shown = S(interval->Text());
-  if (shown == "0" || TextToInt(shown) < 1) {
-    WriteSetting("ReTime", "5");
-    interval->SetText(Q(ReadSetting("ReTime", "5")));
-    st.RefreshIntervalSeconds = IntervalSeconds(ReadSetting("ReTime", "5"));
-  }
+  const prefs::StartupChoices choices = prefs_->Load();
+  countdown_.RefreshIntervalSeconds = IntervalSeconds(choices.RefreshMinutes);
+  if (choices.TrayIcon) tray_->ShowStartup();
+  if (choices.ShowWindow) window_.show();
 
-  if (SettingIsOn("Notray")) {
-    Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标")->SetChecked(true);
-  } else {
-    tray_->ShowStartup();
-  }
-
-  if (AutostartEntryExists()) Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行")->SetChecked(true);
-
-  if (SettingIsOn("AutoHide")) {
-    Control<ui::SlideSwitch>("滑动按钮EX_自动隐藏")->SetChecked(true);
-  } else {
-    window_.show();
-  }
-
-  for (const char* key : {"TrayTempe", "AutoAla", "AlaWindowHin", "LightAla"}) {
-    if (!SettingIsOn(key)) continue;
-    for (const SwitchKey& s : kSwitchKeys) {
-      if (std::string_view(s.key) == key) Control<ui::SlideSwitch>(s.control)->SetChecked(true);
-    }
-  }
-
-  // Close behaviour: an absent key means "ask"; a value that is none of the three selects nothing.
-  for (const RadioValue& r : kExitOptions) Control<ui::RadioButton>(r.control)->SetChecked(false);
-  const std::string exitValue = ReadSetting("Exit");
-  if (exitValue == "1") Control<ui::RadioButton>("单选框EX_退出_隐藏托盘")->SetChecked(true);
-  if (exitValue == "2") Control<ui::RadioButton>("单选框EX_退出_直接退出")->SetChecked(true);
-  if (ReadSetting("Exit", "3") == "3") Control<ui::RadioButton>("单选框EX_退出_询问")->SetChecked(true);
-  if (Control<ui::RadioButton>("单选框EX_退出_询问")->Checked()) WriteSetting("Exit", "3");
-
-  for (const RadioValue& r : kPopupPositions) Control<ui::RadioButton>(r.control)->SetChecked(false);
-  const std::string position = ReadSetting("AlaDin");
-  for (int i = 0; i < 4; ++i) {
-    if (position == kPopupPositions[i].value) Control<ui::RadioButton>(kPopupPositions[i].control)->SetChecked(true);
-  }
-  if (ReadSetting("AlaDin", "4") == "4") Control<ui::RadioButton>("单选框EX_预警弹出窗口_右下")->SetChecked(true);
-  if (Control<ui::RadioButton>("单选框EX_预警弹出窗口_右下")->Checked()) WriteSetting("AlaDin", "4");
-
-  if (SettingIsOn("Alasd")) Control<ui::SlideSwitch>("滑动按钮EX_预警窗口放提示音")->SetChecked(true);
-
-  st.UserName = ReadUserName();
-  Control<ui::Label>("标签EX4")->SetCaption(Q("Nubivex v" + ReadFileVersion()));
+  userName_ = ReadUserName();
+  window_.About().Version->SetCaption(Q("Nubivex v" + ReadFileVersion()));
 
   // The countdown ticks from the moment the window exists; the first refresh stops it until it is done.
   timer_->start(1000);
-  StartRefresh(0);
+  StartRefresh(RefreshKind::Startup);
 }
 
 void Program::RefreshTimerTick() {
-  WeatherState& st = State();
+  Countdown& st = countdown_;
   st.RefreshElapsedSeconds += 1;
   if (st.RefreshElapsedSeconds >= st.RefreshIntervalSeconds) {
     st.RefreshElapsedSeconds = 0;
-    StartRefresh(1);
+    StartRefresh(RefreshKind::Timer);
   }
   const std::int64_t left = std::int64_t{st.RefreshIntervalSeconds} - st.RefreshElapsedSeconds;
-  Control<ui::Label>("标签EX_提示标签")->SetCaption(Q(CountdownText(static_cast<int>(left))));
+  window_.Controls().Status->SetCaption(Q(CountdownText(static_cast<int>(left))));
 }
 
-void Program::StartRefresh(int isTimerRefresh) {
+void Program::StartRefresh(RefreshKind kind) {
   if (refreshing_) return;  // a refresh never overlaps another
   refreshing_ = true;
   timer_->stop();
-  Control<ui::Label>("标签EX_提示标签")->SetCaption(QStringLiteral("正在刷新数据..."));
-  const ServiceHosts hosts = hosts_;
-  const std::string city = State().CityCode;
-  receiver_.Run([hosts, city] { return FetchCurrentWeather(hosts, city); },
-                 [this, isTimerRefresh](const CurrentReport& report) { ShowRefresh(isTimerRefresh, report); });
+  window_.Controls().Status->SetCaption(QStringLiteral("正在刷新数据..."));
+  receiver_.Run([hosts = source_.Hosts, city = source_.CityCode] { return FetchCurrentWeather(hosts, city); },
+                [this, kind](const CurrentReport& report) { ShowRefresh(kind, report); });
 }
 
-void Program::ShowRefresh(int isTimerRefresh, const CurrentReport& report) {
-  WeatherState& st = State();
-  st.Conditions = report.conditions;
-  st.Alarms = report.alarms;
-  const CurrentConditions& c = st.Conditions;
+void Program::ShowRefresh(RefreshKind kind, const CurrentReport& report) {
+  weather_.Conditions = report.Conditions;
+  weather_.Alarms = report.Alarms;
+  const CurrentConditions& c = weather_.Conditions;
+  const MainPage& page = window_.Main();
 
-  Control<ui::Label>("标签EX_今日日落")->SetCaption(Q("今日落：" + report.sun.sunset));
-  Control<ui::Label>("标签EX_明日日出")->SetCaption(Q("明日出：" + report.sun.sunrise));
+  page.Sunset->SetCaption(Q("今日落：" + report.Sun.Sunset));
+  page.Sunrise->SetCaption(Q("明日出：" + report.Sun.Sunrise));
 
   if (const WeatherPicture p = CurrentWeatherPicture(c.WeatherText); p != kNoPicture) {
-    Control<ui::PictureBox>("图片框_天气状态标识")->SetPicture(ui::WeatherPictureBytes(p));
+    page.Weather->SetPicture(ui::WeatherPictureBytes(p));
+    shown_.Picture = p;
   }
 
-  const std::pair<const char*, std::string> labels[] = {
-      {"标签EX_城市名称", c.CityName},
-      {"标签EX_城市代码", c.CityNumber},
-      {"标签EX_天气状态", c.WeatherText},
-      {"标签EX_天气状态_eng", c.WeatherTextEn},
-      {"标签EX_天气温度", c.TemperatureC + "℃"},
-      {"标签EX_天气温度_f", c.TemperatureF + "℉"},
-      {"标签EX_天气湿度", c.Humidity},
-      {"标签EX_天气气压", c.Pressure},
-      {"标签EX_天气风向", c.WindDirection},
-      {"标签EX_能见度", c.Visibility},
-      {"标签EX_风级", c.WindGrade},
-      {"标签EX_风速", c.WindSpeed},
-      {"标签EX_更新时间", c.ObservationDate + " " + c.ObservationTime},
+  shown_.WeatherText = c.WeatherText;
+  shown_.Temperature = c.TemperatureC + "℃";
+  shown_.ObservationTime = c.ObservationTime;
+  const std::pair<ui::Label*, std::string> labels[] = {
+      {page.City, c.CityName},
+      {page.CityCode, c.CityNumber},
+      {page.WeatherText, shown_.WeatherText},
+      {page.WeatherTextEn, c.WeatherTextEn},
+      {page.TemperatureC, shown_.Temperature},
+      {page.TemperatureF, c.TemperatureF + "℉"},
+      {page.Humidity, c.Humidity},
+      {page.Pressure, c.Pressure},
+      {page.WindDirection, c.WindDirection},
+      {page.Visibility, c.Visibility},
+      {page.WindGrade, c.WindGrade},
+      {page.WindSpeed, c.WindSpeed},
+      {page.Updated, c.ObservationDate + " " + c.ObservationTime},
   };
-  for (const auto& [name, text] : labels) Control<ui::Label>(name)->SetCaption(Q(text));
+  for (const auto& [label, text] : labels) label->SetCaption(Q(text));
 
   UpdateTrayIcon();
 
-  Control<ui::Label>("标签EX_气象预警")->SetCaption(Q(AlarmSummary(st.Alarms)));
-  if (st.Alarms.size() > 0 && Control<ui::SlideSwitch>("滑动按钮EX_有预警时自动通知")->Checked()) AlarmPass();
+  page.Alarms->SetCaption(Q(AlarmSummary(weather_.Alarms)));
+  if (weather_.Alarms.size() > 0 && prefs_->AutoAlarm()) AlarmPass();
 
-  if (isTimerRefresh == 0) Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(1);
+  if (kind == RefreshKind::Startup) window_.ShowPage(Page::Main);
 
   const QDateTime now = options_.clock();
-  Control<ui::Label>("标签EX_tips")->SetCaption(Q(Greeting(st.UserName, now.time().hour())));
+  window_.Controls().Greeting->SetCaption(Q(Greeting(userName_, now.time().hour())));
 
   timer_->start(1000);
-  Control<ui::Label>("标签EX_提示标签")->SetCaption(QStringLiteral("刷新数据完成"));
+  window_.Controls().Status->SetCaption(QStringLiteral("刷新数据完成"));
   refreshing_ = false;
   TrimWorkingSet();
-  emit refreshFinished(isTimerRefresh);
+  emit refreshFinished(static_cast<int>(kind));
 }
 
-void Program::UpdateTrayIcon() { tray_->Update(); }
+void Program::UpdateTrayIcon() { tray_->Update(shown_, prefs_->Tray()); }
 
-void Program::AlarmPass() { alarms_->AlarmPass(); }
+void Program::AlarmPass() { alarms_->AlarmPass(weather_.Alarms); }
 
 void Program::HideToTray() {
   UpdateTrayIcon();
@@ -213,7 +159,7 @@ void Program::HideToTray() {
 
 void Program::ExitProgram() {
   tray_->Remove();
-  WriteSetting("AlaR", "0");
+  settings_.WriteSetting(SettingKey::AlaR, "0");
   options_.quit();
 }
 

@@ -1,10 +1,14 @@
 #pragma once
-// The program's behaviour around the main window: the start-up state, the refresh cycle and what each refresh
-// shows, the tray icon, and the preference controls. The window itself only lays the controls out.
+// The program's behaviour around the main window. Program owns the state the running program keeps and wires
+// the pieces that use it: the window's typed form, the settings file, the weather source (hosts and city), the
+// refresh countdown and the current weather records (conditions, alarms), the tray icon, the alarm notifier with
+// its bookkeeping, the preferences, the forecast pages and the city code page. Data flows one way: a finished
+// download becomes records here, the records become captions, and the tray and the alarm pop-ups get values
+// from here and from the preferences, never by reading controls back. UI thread only.
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +17,8 @@
 #include "alarms/alarm_notifier.h"
 #include "alarms/tray.h"
 #include "app/background.h"
+#include "app/weather_source.h"
+#include "settings/settings_file.h"
 #include "weather/fetchers.h"
 #include "weather/service.h"
 
@@ -22,6 +28,11 @@ class QTimer;
 namespace nubivex {
 
 class MainWindow;
+class ForecastPages;
+class CitySearchPage;
+namespace prefs {
+class Preferences;
+}
 
 struct ProgramOptions {
   // Where the settings file lives; empty: beside the executable, or the per-user fallback.
@@ -34,21 +45,39 @@ struct ProgramOptions {
   std::function<void()> quit;
 };
 
+// Which refresh this is: the first one at start (it shows the main page when done) or one of the countdown's.
+// The values are the isTimerRefresh numbers.
+enum class RefreshKind { Startup = 0, Timer = 1 };
+
+// The refresh countdown, in seconds.
+struct Countdown {
+  std::int32_t RefreshIntervalSeconds = 0;
+  std::int32_t RefreshElapsedSeconds = 0;
+};
+
+// The current weather as the last refresh brought it.
+struct CurrentWeather {
+  CurrentConditions Conditions;
+  AlarmTable Alarms = InitialAlarmTable();
+};
+
 class Program : public QObject {
   Q_OBJECT
  public:
+  // Chooses the settings file (options.settingsPath, else beside the executable or per user) and wires every
+  // piece to `window`, which must outlive the program.
   explicit Program(MainWindow& window, ProgramOptions options = {});
   ~Program() override;
 
-  // Reads every preference into the state and the settings page, decides on window and tray icon, starts the
-  // countdown timer and the first refresh.
+  // Reads the hosts, the city, the alarm count and every preference (through the preferences), decides on window
+  // and tray icon, starts the countdown timer and the first refresh.
   void MainWindowCreated();
 
   void RefreshTimerTick();
   // Starts a refresh on a worker unless one is running already.
-  void StartRefresh(int isTimerRefresh);
+  void StartRefresh(RefreshKind kind);
   // Everything a refresh does after its download, on the UI thread.
-  void ShowRefresh(int isTimerRefresh, const CurrentReport& report);
+  void ShowRefresh(RefreshKind kind, const CurrentReport& report);
   bool RefreshRunning() const { return refreshing_; }
 
   void UpdateTrayIcon();
@@ -59,22 +88,38 @@ class Program : public QObject {
   QSystemTrayIcon* TrayIcon() const { return tray_->Icon(); }
   alarms::TrayIcon& Tray() const { return *tray_; }
   alarms::AlarmNotifier& Alarms() const { return *alarms_; }
-  const ServiceHosts& Hosts() const { return hosts_; }
+  prefs::Preferences& Preferences() const { return *prefs_; }
+  ForecastPages& Forecasts() const { return *forecasts_; }
+  CitySearchPage& CitySearch() const { return *citySearch_; }
+  const ServiceHosts& Hosts() const { return source_.Hosts; }
+  // Tests may move the program to another city or countdown.
+  WeatherSource& Source() { return source_; }
+  const SettingsFile& Settings() const { return settings_; }
+  Countdown& RefreshCountdown() { return countdown_; }
+  const CurrentWeather& Weather() const { return weather_; }
+  const std::string& UserName() const { return userName_; }
 
  signals:
-  void refreshFinished(int isTimerRefresh);
+  // After a refresh has been shown; the argument is its RefreshKind as a number.
+  void refreshFinished(int kind);
 
  private:
-  template <typename T>
-  T* Control(const char* name) const;
-
   MainWindow& window_;
   ProgramOptions options_;
-  ServiceHosts hosts_;
-  std::unique_ptr<alarms::TrayIcon> tray_;
-  std::unique_ptr<alarms::AlarmNotifier> alarms_;
+  SettingsFile settings_;
+  WeatherSource source_;
+  Countdown countdown_;
+  CurrentWeather weather_;
+  std::string userName_;
+  // What the main page shows now, kept for the tray: the form's picture and captions until a refresh changes them.
+  alarms::TrayWeather shown_;
   QTimer* timer_ = nullptr;
   bool refreshing_ = false;
+  std::unique_ptr<alarms::TrayIcon> tray_;
+  std::unique_ptr<alarms::AlarmNotifier> alarms_;
+  prefs::Preferences* prefs_ = nullptr;
+  ForecastPages* forecasts_ = nullptr;
+  CitySearchPage* citySearch_ = nullptr;
   BackgroundReceiver receiver_;
 };
 

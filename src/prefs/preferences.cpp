@@ -5,87 +5,177 @@
 #include <QWidget>
 
 #include "platform/platform.h"
-#include "settings/settings.h"
 #include "text/text.h"
 #include "ui/message_box.h"
 #include "ui/widgets.h"
 
 namespace nubivex::prefs {
+namespace {
 
-template <typename T>
-T* Preferences::Control(const char* name) const {
-  return ui::FormControl<T>(window_, name);
-}
+using alarms::PopupPlace;
 
-Preferences::Preferences(QWidget& window, Actions actions, QObject* parent)
-    : QObject(parent), window_(window), actions_(std::move(actions)) {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The switches whose state is simply a key of the settings file.
+struct SwitchKey {
+  ui::SlideSwitch* SettingsPage::*control;
+  SettingKey key;
+};
+constexpr SwitchKey kSwitchKeys[] = {
+    {&SettingsPage::AutoHide, SettingKey::AutoHide},         {&SettingsPage::NoTrayIcon, SettingKey::Notray},
+    {&SettingsPage::TrayTemperature, SettingKey::TrayTempe}, {&SettingsPage::AutoAlarm, SettingKey::AutoAla},
+    {&SettingsPage::PopupOnTop, SettingKey::AlaWindowHin},   {&SettingsPage::PopupLight, SettingKey::LightAla},
+    {&SettingsPage::PopupSound, SettingKey::Alasd},
+};
+
+// Close behaviour (key Exit), in the order the start clears them.
+struct ExitOption {
+  ui::RadioButton* SettingsPage::*control;
+  const char* value;
+};
+constexpr ExitOption kExitOptions[] = {
+    {&SettingsPage::ExitAsk, "3"},
+    {&SettingsPage::ExitHide, "1"},
+    {&SettingsPage::ExitQuit, "2"},
+};
+
+// Pop-up position (key AlaDin): the value is the index into SettingsPage::PopupPlace.
+constexpr PopupPlace kPopupPlaces[] = {PopupPlace::Centre, PopupPlace::TopLeft, PopupPlace::BottomLeft,
+                                       PopupPlace::TopRight, PopupPlace::BottomRight};
+constexpr int kBottomRight = 4;
+
+}  // namespace
+
+Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* closeButton, ui::Label* releaseLink,
+                         SettingsFile settings, Actions actions, QObject* parent)
+    : QObject(parent), owner_(owner), page_(page), settings_(std::move(settings)), actions_(std::move(actions)) {
   for (const SwitchKey& s : kSwitchKeys) {
-    const std::string key = s.key;
-    connect(Control<ui::SlideSwitch>(s.control), &ui::SlideSwitch::changed, this, [this, key](int state) {
-      WriteSetting(key, state == 1 ? "1" : "0");
-      if (key == "Notray" && state == 1) actions_.removeTrayIcon();
+    const SettingKey key = s.key;
+    connect(page_.*s.control, &ui::SlideSwitch::changed, this, [this, key](int state) {
+      settings_.WriteSwitch(key, state == 1);
+      if (key == SettingKey::Notray && state == 1) actions_.RemoveTrayIcon();
     });
   }
-  for (const RadioValue& r : kExitOptions) {
+  for (const ExitOption& r : kExitOptions) {
     const std::string value = r.value;
-    connect(Control<ui::RadioButton>(r.control), &ui::RadioButton::selected, this,
-            [value] { WriteSetting("Exit", value); });
+    connect(page_.*r.control, &ui::RadioButton::selected, this,
+            [this, value] { settings_.WriteSetting(SettingKey::Exit, value); });
   }
-  for (const RadioValue& r : kPopupPositions) {
-    const std::string value = r.value;
-    connect(Control<ui::RadioButton>(r.control), &ui::RadioButton::selected, this,
-            [value] { WriteSetting("AlaDin", value); });
+  for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) {
+    connect(page_.PopupPlace[i], &ui::RadioButton::selected, this,
+            [this, i] { settings_.WriteSetting(SettingKey::AlaDin, std::to_string(i)); });
   }
-  connect(Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行"), &ui::SlideSwitch::changed, this,
-          &Preferences::OnAutostartChanged);
-  connect(Control<ui::Button>("按钮EX9"), &ui::Button::clicked, this, &Preferences::OnSaveInterval);
-  connect(Control<ui::Button>("按钮EX2"), &ui::Button::clicked, this, &Preferences::OnCloseButton);
+  connect(page_.Autostart, &ui::SlideSwitch::changed, this, &Preferences::OnAutostartChanged);
+  connect(page_.SaveInterval, &ui::Button::clicked, this, &Preferences::OnSaveInterval);
+  connect(closeButton, &ui::Button::clicked, this, &Preferences::OnCloseButton);
   // The browser decides what to do offline; nothing here waits for it or looks at the result.
-  connect(Control<ui::Label>("标签EX17"), &ui::Label::clicked, this,
+  connect(releaseLink, &ui::Label::clicked, this,
           [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kReleasePage))); });
 }
 
+StartupChoices Preferences::Load() {
+  StartupChoices choices;
+  choices.RefreshMinutes = settings_.ReadSetting(SettingKey::ReTime);
+  page_.Interval->SetText(Q(choices.RefreshMinutes));
+  const std::string shown = page_.Interval->Text().toStdString();
+  if (shown == "0" || TextToInt(shown) < 1) {
+    settings_.WriteSetting(SettingKey::ReTime, "5");
+    choices.RefreshMinutes = settings_.ReadSetting(SettingKey::ReTime);
+    page_.Interval->SetText(Q(choices.RefreshMinutes));
+  }
+
+  if (settings_.SettingIsOn(SettingKey::Notray)) {
+    page_.NoTrayIcon->SetChecked(true);
+    choices.TrayIcon = false;
+  }
+  if (AutostartEntryExists()) page_.Autostart->SetChecked(true);
+  if (settings_.SettingIsOn(SettingKey::AutoHide)) {
+    page_.AutoHide->SetChecked(true);
+    choices.ShowWindow = false;
+  }
+  for (const SwitchKey& s : kSwitchKeys) {
+    if (s.key == SettingKey::Notray || s.key == SettingKey::AutoHide) continue;
+    if (settings_.SettingIsOn(s.key)) (page_.*s.control)->SetChecked(true);
+  }
+
+  // Close behaviour: an absent key means "ask"; a value that is none of the three selects nothing.
+  for (const ExitOption& r : kExitOptions) (page_.*r.control)->SetChecked(false);
+  const std::string exitValue = settings_.ReadSetting(SettingKey::Exit);
+  for (const ExitOption& r : kExitOptions) {
+    if (exitValue == r.value) (page_.*r.control)->SetChecked(true);
+  }
+  if (page_.ExitAsk->Checked()) settings_.WriteSetting(SettingKey::Exit, "3");
+
+  // Pop-up position: an absent key means bottom right; a value that is none of the five selects nothing.
+  for (ui::RadioButton* r : page_.PopupPlace) r->SetChecked(false);
+  const std::string place = settings_.ReadSetting(SettingKey::AlaDin);
+  for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) {
+    if (place == std::to_string(i)) page_.PopupPlace[i]->SetChecked(true);
+  }
+  if (page_.PopupPlace[kBottomRight]->Checked()) settings_.WriteSetting(SettingKey::AlaDin, "4");
+  return choices;
+}
+
+alarms::TrayPreferences Preferences::Tray() const {
+  return {page_.NoTrayIcon->Checked(), page_.TrayTemperature->Checked()};
+}
+
+bool Preferences::AutoAlarm() const { return page_.AutoAlarm->Checked(); }
+
+alarms::PopupOptions Preferences::PopupOptions() const {
+  alarms::PopupOptions o;
+  // Only one of the group can be checked; none checked (a stored value of none of the five) is the centre.
+  for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) {
+    if (page_.PopupPlace[i]->Checked()) o.Place = kPopupPlaces[i];
+  }
+  o.Sound = page_.PopupSound->Checked();
+  o.Light = settings_.SettingIsOn(SettingKey::LightAla);
+  QPointer<ui::SlideSwitch> top = page_.PopupOnTop;
+  o.AlwaysOnTop = [top] { return !top.isNull() && top->Checked(); };
+  return o;
+}
+
 void Preferences::OnCloseButton() {
-  if (Control<ui::RadioButton>("单选框EX_退出_询问")->Checked()) {
-    const int answer = ui::MessageBox(
-        QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"), 3,
-        QStringLiteral("Nubivex"), &window_);
-    if (answer == 6) actions_.hideToTray();
-    if (answer == 5) actions_.exitProgram();
+  if (page_.ExitAsk->Checked()) {
+    const ui::MessageBoxAnswer answer =
+        ui::MessageBox(QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"),
+                       ui::MessageBoxChoice::YesNoCancel, QStringLiteral("Nubivex"), &owner_);
+    if (answer == ui::MessageBoxAnswer::No) actions_.HideToTray();
+    if (answer == ui::MessageBoxAnswer::Yes) actions_.ExitProgram();
     return;
   }
-  if (Control<ui::RadioButton>("单选框EX_退出_隐藏托盘")->Checked()) {
-    actions_.hideToTray();
+  if (page_.ExitHide->Checked()) {
+    actions_.HideToTray();
     return;
   }
-  if (Control<ui::RadioButton>("单选框EX_退出_直接退出")->Checked()) actions_.exitProgram();
+  if (page_.ExitQuit->Checked()) actions_.ExitProgram();
 }
 
 void Preferences::OnAutostartChanged(int state) {
-  auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_开机自动运行");
   if (state == 1) {
     CreateAutostartEntry();
     if (AutostartEntryExists()) {
-      ui::MessageBox(QStringLiteral("设置成功"), 0, {}, &window_);
+      ui::MessageBox(QStringLiteral("设置成功"), ui::MessageBoxChoice::Ok, {}, &owner_);
     } else {
-      sw->SetChecked(false);
-      ui::MessageBox(QStringLiteral("设置失败"), 0, {}, &window_);
+      page_.Autostart->SetChecked(false);
+      ui::MessageBox(QStringLiteral("设置失败"), ui::MessageBoxChoice::Ok, {}, &owner_);
     }
     return;
   }
   if (!AutostartEntryExists()) return;
   RemoveAutostartEntry();
   if (AutostartEntryExists()) {
-    ui::MessageBox(QStringLiteral("设置失败，请自行删除或者禁用 ") + QString::fromStdString(AutostartEntryPath()), 0,
-                   {}, &window_);
+    ui::MessageBox(QStringLiteral("设置失败，请自行删除或者禁用 ") + QString::fromStdString(AutostartEntryPath()),
+                   ui::MessageBoxChoice::Ok, {}, &owner_);
   }
 }
 
 void Preferences::OnSaveInterval() {
-  const std::string minutes = TextRemoveSpaces(Control<ui::EditBox>("编辑框EX3")->Text().toStdString());
+  const std::string minutes = TextRemoveSpaces(page_.Interval->Text().toStdString());
   if (minutes.empty()) return;
-  WriteSetting("ReTime", minutes);
-  ui::MessageBox(QStringLiteral("保存完成，重启软件以生效"), 0, QStringLiteral("Nubivex"), &window_);
+  settings_.WriteSetting(SettingKey::ReTime, minutes);
+  ui::MessageBox(QStringLiteral("保存完成，重启软件以生效"), ui::MessageBoxChoice::Ok, QStringLiteral("Nubivex"),
+                 &owner_);
 }
 
 }  // namespace nubivex::prefs

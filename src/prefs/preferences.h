@@ -1,70 +1,66 @@
 #pragma once
-// The settings page, the close button and the about page's link. Every user change goes to the settings file at
-// once; setting a control from the program raises none of these handlers. What hiding and quitting do is the
-// program's business: the handlers only decide which of the two the user asked for.
+// The settings page, the close button and the about page's link. The page's controls are this module's: it
+// brings them into the state of the settings file at start (Load), writes every user change to the file at once,
+// and tells the rest of the program what it needs as values (tray and pop-up preferences, the close choice).
+// Setting a control from the program raises none of the handlers. What hiding and quitting do is the program's
+// business: the handlers only decide which of the two the user asked for. UI thread only.
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
+#include <string>
 
-class QWidget;
+#include "alarms/alarm_popup.h"
+#include "alarms/tray.h"
+#include "app/form.h"
+#include "settings/settings_file.h"
 
 namespace nubivex::prefs {
-
-// The switches whose state is simply a key of the settings file.
-struct SwitchKey {
-  const char* control;
-  const char* key;
-};
-inline constexpr SwitchKey kSwitchKeys[] = {
-    {"滑动按钮EX_自动隐藏", "AutoHide"},
-    {"滑动按钮EX_不使用托盘图标", "Notray"},
-    {"滑动按钮EX_托盘图标显温度", "TrayTempe"},
-    {"滑动按钮EX_有预警时自动通知", "AutoAla"},
-    {"滑动按钮EX_预警窗口永远置顶", "AlaWindowHin"},
-    {"滑动按钮EX_预警窗口浅色模式", "LightAla"},
-    {"滑动按钮EX_预警窗口放提示音", "Alasd"},
-};
-
-struct RadioValue {
-  const char* control;
-  const char* value;
-};
-// Close behaviour (key Exit), in the order the start-up clears them.
-inline constexpr RadioValue kExitOptions[] = {
-    {"单选框EX_退出_询问", "3"},
-    {"单选框EX_退出_隐藏托盘", "1"},
-    {"单选框EX_退出_直接退出", "2"},
-};
-// Pop-up position (key AlaDin): centre, top left, bottom left, top right, bottom right.
-inline constexpr RadioValue kPopupPositions[] = {
-    {"单选框EX_预警弹出窗口_居中", "0"}, {"单选框EX_预警弹出窗口_左上", "1"}, {"单选框EX_预警弹出窗口_左下", "2"},
-    {"单选框EX_预警弹出窗口_右上", "3"}, {"单选框EX_预警弹出窗口_右下", "4"},
-};
 
 // The project's release page, opened from the about page.
 inline constexpr const char* kReleasePage = "https://github.com/tolmar/Nubivex/releases";
 
 struct Actions {
-  std::function<void()> hideToTray;
-  std::function<void()> exitProgram;
-  std::function<void()> removeTrayIcon;
+  std::function<void()> HideToTray;
+  std::function<void()> ExitProgram;
+  std::function<void()> RemoveTrayIcon;
+};
+
+// What the start needs beyond the settings page itself.
+struct StartupChoices {
+  bool TrayIcon = true;        // Notray off: the start-up tray icon is shown
+  bool ShowWindow = true;      // AutoHide off: the window is shown at once
+  std::string RefreshMinutes;  // ReTime as stored, "5" when it was below 1 (and then stored so)
 };
 
 class Preferences : public QObject {
   Q_OBJECT
  public:
-  // Connects the handlers to the controls of `window`, found by their form names.
-  Preferences(QWidget& window, Actions actions, QObject* parent = nullptr);
+  // Connects the handlers to the settings page, the close button and the about link. `owner` owns the message
+  // boxes. The controls and the owner must outlive this object.
+  Preferences(QWidget& owner, const SettingsPage& page, ui::Button* closeButton, ui::Label* releaseLink,
+              SettingsFile settings, Actions actions, QObject* parent = nullptr);
+
+  // Brings every control of the settings page into the state stored in the settings file (the autostart switch
+  // into whether the autostart entry exists), fixing ReTime, Exit and AlaDin in the file where the start does.
+  StartupChoices Load();
+
+  // The tray's preferences as the switches stand now.
+  alarms::TrayPreferences Tray() const;
+  // Whether a refresh with alarms starts the alarm pass (滑动按钮EX_有预警时自动通知).
+  bool AutoAlarm() const;
+  // What a new pop-up needs: place, sound and always-on-top from the page as it stands now (always-on-top asked
+  // again at every tick of the pop-up), light mode from the settings key LightAla.
+  alarms::PopupOptions PopupOptions() const;
 
   void OnCloseButton();
   void OnAutostartChanged(int state);
   void OnSaveInterval();
 
  private:
-  template <typename T>
-  T* Control(const char* name) const;
-
-  QWidget& window_;
+  QWidget& owner_;
+  const SettingsPage page_;
+  SettingsFile settings_;
   Actions actions_;
 };
 

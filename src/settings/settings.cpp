@@ -25,7 +25,6 @@
 
 #include "platform/platform.h"
 #include "text/text.h"
-#include "weather/weather_state.h"
 
 namespace nubivex {
 
@@ -469,17 +468,5 @@ int RemoveStaleSettingsTemps(const std::string& path) {
   }
   return removed;
 }
-
-std::string ReadSetting(const std::string& key, const std::optional<std::string>& fallback) {
-  if (!WeatherStateExists() || State().SettingsPath.empty()) return fallback.value_or(std::string());
-  return ReadIniValue(State().SettingsPath, State().SettingsSection, key, fallback);
-}
-
-void WriteSetting(const std::string& key, const std::string& value) {
-  if (!WeatherStateExists() || State().SettingsPath.empty()) return;
-  WriteIniValue(State().SettingsPath, State().SettingsSection, key, value);
-}
-
-bool SettingIsOn(const std::string& key) { return ReadSetting(key) == "1"; }
 
 }  // namespace nubivex

@@ -2,6 +2,7 @@
 // The settings file: an INI file, UTF-8, one section "set" for the preferences (and "service" for the weather
 // service's hosts). Every write replaces the file atomically, and never destroys a file it could not read (it is
 // set aside first, see WriteIniValue). Reads never fail: a missing, unreadable or corrupt file gives the defaults.
+// This is the file level; the preferences and their keys are SettingsFile (settings_file.h).
 #include <optional>
 #include <string>
 
@@ -58,11 +59,5 @@ bool WriteIniValue(const std::string& path, const std::string& section, const st
 // and a process id may have been reused). Nothing else is touched. Returns how many were removed. For the start
 // of the program, once the settings path is chosen.
 int RemoveStaleSettingsTemps(const std::string& path);
-
-// The program's own preferences: section SettingsSection of SettingsPath (both from WeatherState).
-std::string ReadSetting(const std::string& key, const std::optional<std::string>& fallback = std::nullopt);
-void WriteSetting(const std::string& key, const std::string& value);
-// Switch keys: only exactly "1" is on.
-bool SettingIsOn(const std::string& key);
 
 }  // namespace nubivex

@@ -74,6 +74,10 @@ void ClearMessageBoxLog() {
   Log().clear();
 }
 
+MessageBoxAnswer MessageBox(const QString& text, MessageBoxStyle style, const QString& title, QWidget* owner) {
+  return static_cast<MessageBoxAnswer>(MessageBox(text, style.Flags(), title, owner));
+}
+
 int MessageBox(const QString& text, int style, const QString& title, QWidget* owner) {
   const QString shownTitle = title.isEmpty() ? kDefaultMessageBoxTitle : title;
   if (Responder()) {

@@ -99,19 +99,19 @@ CurrentReport FetchCurrentWeather(const ServiceHosts& hosts, const std::string& 
     CurrentConditions c = d.result.Fetched() ? ParseCurrentConditions(d.text) : CurrentConditions{};
     // Not one of the fourteen fields: not the live-conditions object (not JSON, an error page, nothing).
     const bool usable = !c.AllEmpty();
-    report.conditions = Judge(d, std::move(c), usable, &report.ConditionsResult);
+    report.Conditions = Judge(d, std::move(c), usable, &report.ConditionsResult);
   };
   auto day = [&] {
     Download d = Get(DayPageUrl(hosts, cityCode), options);
     SunTimes s = d.result.Fetched() ? ParseSunTimes(d.text) : SunTimes{};
-    const bool usable = !s.sunset.empty() || !s.sunrise.empty();
-    report.sun = Judge(d, std::move(s), usable, &report.SunResult);
+    const bool usable = !s.Sunset.empty() || !s.Sunrise.empty();
+    report.Sun = Judge(d, std::move(s), usable, &report.SunResult);
   };
   auto alarm = [&] {
     Download d = Get(AlarmFileUrl(hosts, cityCode), options);
     bool wellFormed = false;
     AlarmTable a = d.result.Fetched() ? ParseAlarms(d.text, &wellFormed) : AlarmTable{};
-    report.alarms = Judge(d, std::move(a), wellFormed, &report.AlarmsResult);
+    report.Alarms = Judge(d, std::move(a), wellFormed, &report.AlarmsResult);
   };
   // Each job writes only its own members of the report; the futures are waited for before it is read.
   std::future<void> first = Spawn(live);

@@ -10,7 +10,7 @@
 #include "net/http_request.h"
 #include "weather/parsers.h"
 #include "weather/service.h"
-#include "weather/weather_state.h"
+#include "weather/records.h"
 
 namespace nubivex {
 
@@ -46,9 +46,9 @@ struct FetchOptions {
 };
 
 struct CurrentReport {
-  CurrentConditions conditions;  // empty unless ConditionsResult is fetched
-  SunTimes sun;                  // empty unless SunResult is fetched
-  AlarmTable alarms;             // zero elements when there are none, or when AlarmsResult is not fetched
+  CurrentConditions Conditions;  // empty unless ConditionsResult is fetched
+  SunTimes Sun;                  // empty unless SunResult is fetched
+  AlarmTable Alarms;             // zero elements when there are none, or when AlarmsResult is not fetched
   DocumentResult ConditionsResult;
   DocumentResult SunResult;
   DocumentResult AlarmsResult;

@@ -64,8 +64,8 @@ CurrentConditions ParseCurrentConditions(std::string_view liveText) {
 
 SunTimes ParseSunTimes(std::string_view dayPage) {
   SunTimes sun;
-  sun.sunset = Scraped(dayPage, "<span>日落 ", "</span>");
-  sun.sunrise = Scraped(dayPage, "<span>日出 ", "</span>");
+  sun.Sunset = Scraped(dayPage, "<span>日落 ", "</span>");
+  sun.Sunrise = Scraped(dayPage, "<span>日出 ", "</span>");
   return sun;
 }
 
@@ -110,10 +110,10 @@ ForecastTable ParseSevenDayForecast(std::string_view page) {
     if (day.empty()) continue;
     std::string t1 = TextBetween(piece, "<i>", "</i>");
     if (t1.empty()) t1 = TextBetween(piece, "</span>/<i>", "℃</i>");
-    days.Append(DecodeCharacterReferences(day), Scraped(piece, "class=\"wea\">", "</p>"),
-                DecodeCharacterReferences(t1), Scraped(piece, "<span>", "</span>/<i>"),
-                Scraped(piece, "<span title=\"", "\" class=\""),
-                DecodeCharacterReferences(TextBetweenReverse(piece, "</i>", "<i>")));
+    days.push_back({DecodeCharacterReferences(day), Scraped(piece, "class=\"wea\">", "</p>"),
+                    DecodeCharacterReferences(t1), Scraped(piece, "<span>", "</span>/<i>"),
+                    Scraped(piece, "<span title=\"", "\" class=\""),
+                    DecodeCharacterReferences(TextBetweenReverse(piece, "</i>", "<i>"))});
   }
   return days;
 }
@@ -124,10 +124,10 @@ ForecastTable ParseFifteenDayForecast(std::string_view page) {
   for (const std::string& piece : TextSplit(region, "</li>")) {
     const std::string day = TextBetween(piece, "<span class=\"time\">", "</span>");
     if (day.empty()) continue;
-    days.Append(DecodeCharacterReferences(day), Scraped(piece, "<span class=\"wea\">", "</span>"),
-                Scraped(piece, "<span class=\"tem\"><em>", "℃</em>/"), Scraped(piece, "℃</em>/", "</span>"),
-                Scraped(piece, "<span class=\"wind\">", "</span>"),
-                Scraped(piece, "<span class=\"wind1\">", "</span>"));
+    days.push_back({DecodeCharacterReferences(day), Scraped(piece, "<span class=\"wea\">", "</span>"),
+                    Scraped(piece, "<span class=\"tem\"><em>", "℃</em>/"), Scraped(piece, "℃</em>/", "</span>"),
+                    Scraped(piece, "<span class=\"wind\">", "</span>"),
+                    Scraped(piece, "<span class=\"wind1\">", "</span>")});
   }
   return days;
 }

@@ -5,21 +5,21 @@
 #include <string_view>
 #include <vector>
 
-#include "weather/weather_state.h"
+#include "weather/records.h"
 
 namespace nubivex {
 
 // Today's sunset and tomorrow's sunrise as the day page shows them ("16:51"), empty when not found.
 struct SunTimes {
-  std::string sunset;
-  std::string sunrise;
+  std::string Sunset;
+  std::string Sunrise;
   bool operator==(const SunTimes&) const = default;
 };
 
 // One place found by the city search: the name to show ("北京-北京-海淀") and its city code.
 struct CityMatch {
-  std::string name;
-  std::string code;
+  std::string Name;
+  std::string Code;
   bool operator==(const CityMatch&) const = default;
 };
 
@@ -37,7 +37,7 @@ AlarmTable ParseAlarms(std::string_view alarmText);
 // document at all (an error page, a cut answer, an empty body), in which case nothing is known about alarms.
 AlarmTable ParseAlarms(std::string_view alarmText, bool* wellFormed);
 
-// The seven-day and fifteen-day pages: one element per day with a heading, in page order; possibly fewer than
+// The seven-day and fifteen-day pages: one day per day with a heading, in page order; possibly fewer than
 // seven (a failed download gives none).
 ForecastTable ParseSevenDayForecast(std::string_view page);
 ForecastTable ParseFifteenDayForecast(std::string_view page);

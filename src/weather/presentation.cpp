@@ -158,15 +158,15 @@ KnownWeather Updated(KnownWeather known, const std::string& cityCode, const Curr
   if (known.CityCode != cityCode) known = KnownWeather{};
   known.CityCode = cityCode;
   if (report.ConditionsResult.Fetched()) {
-    known.Conditions = report.conditions;
+    known.Conditions = report.Conditions;
     known.ConditionsAt = now;
   }
   if (report.SunResult.Fetched()) {
-    known.Sun = report.sun;
+    known.Sun = report.Sun;
     known.SunAt = now;
   }
   if (report.AlarmsResult.Fetched()) {
-    known.Alarms = report.alarms;
+    known.Alarms = report.Alarms;
     known.AlarmsAt = now;
   }
   return known;
@@ -223,8 +223,8 @@ CurrentView ViewOf(const KnownWeather& known, const CurrentReport* latest, const
     }
   }
 
-  v.Sunset = std::string("今日落：") + (v.Sun == PartState::kNone ? kNoValueText : known.Sun.sunset);
-  v.Sunrise = std::string("明日出：") + (v.Sun == PartState::kNone ? kNoValueText : known.Sun.sunrise);
+  v.Sunset = std::string("今日落：") + (v.Sun == PartState::kNone ? kNoValueText : known.Sun.Sunset);
+  v.Sunrise = std::string("明日出：") + (v.Sun == PartState::kNone ? kNoValueText : known.Sun.Sunrise);
 
   const bool anyAlarm = known.Alarms.size() > 0;
   switch (v.Alarms) {

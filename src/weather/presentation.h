@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "weather/fetchers.h"
-#include "weather/weather_state.h"
+#include "weather/records.h"
 
 namespace nubivex {
 

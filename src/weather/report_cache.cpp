@@ -83,7 +83,7 @@ std::string ReportCacheText(const KnownWeather& k) {
     for (const Field& f : kConditionFields) c[f.name] = k.Conditions.*f.member;
     out["conditions"] = std::move(c);
   }
-  if (k.SunAt != 0) out["sun"] = {{"at", k.SunAt}, {"sunset", k.Sun.sunset}, {"sunrise", k.Sun.sunrise}};
+  if (k.SunAt != 0) out["sun"] = {{"at", k.SunAt}, {"sunset", k.Sun.Sunset}, {"sunrise", k.Sun.Sunrise}};
   if (k.AlarmsAt != 0) {
     Json list = Json::array();
     for (std::size_t i = 0; i < k.Alarms.size(); ++i) {

@@ -36,9 +36,9 @@ bool IsValidCityCode(std::string_view code) {
 ServiceHosts ReadServiceHosts(const std::string& settingsPath) {
   ServiceHosts hosts;
   if (settingsPath.empty()) return hosts;
-  hosts.data = HostOr(settingsPath, "DataHost", hosts.data);
-  hosts.web = HostOr(settingsPath, "WebHost", hosts.web);
-  hosts.search = HostOr(settingsPath, "SearchHost", hosts.search);
+  hosts.Data = HostOr(settingsPath, "DataHost", hosts.Data);
+  hosts.Web = HostOr(settingsPath, "WebHost", hosts.Web);
+  hosts.Search = HostOr(settingsPath, "SearchHost", hosts.Search);
   return hosts;
 }
 
@@ -47,31 +47,31 @@ std::string EncodeSearchText(std::string_view words) { return PercentEncode(word
 // The numbers after "_=" are fixed texts the service has always been sent, not time stamps.
 std::string LiveConditionsUrl(const ServiceHosts& hosts, std::string_view cityCode) {
   if (!IsValidCityCode(cityCode)) return {};
-  return Join("http://" + hosts.data, "/sk_2d/", cityCode, ".html?_=1654711548369");
+  return Join("http://" + hosts.Data, "/sk_2d/", cityCode, ".html?_=1654711548369");
 }
 
 std::string DayPageUrl(const ServiceHosts& hosts, std::string_view cityCode) {
   if (!IsValidCityCode(cityCode)) return {};
-  return Join("http://" + hosts.web, "/weather1d/", cityCode, ".shtml");
+  return Join("http://" + hosts.Web, "/weather1d/", cityCode, ".shtml");
 }
 
 std::string AlarmFileUrl(const ServiceHosts& hosts, std::string_view cityCode) {
   if (!IsValidCityCode(cityCode)) return {};
-  return Join("http://" + hosts.data, "/dingzhi/", cityCode, ".html?_=1654711548382");
+  return Join("http://" + hosts.Data, "/dingzhi/", cityCode, ".html?_=1654711548382");
 }
 
 std::string SevenDayPageUrl(const ServiceHosts& hosts, std::string_view cityCode) {
   if (!IsValidCityCode(cityCode)) return {};
-  return Join("http://" + hosts.web, "/weather/", cityCode, ".shtml");
+  return Join("http://" + hosts.Web, "/weather/", cityCode, ".shtml");
 }
 
 std::string FifteenDayPageUrl(const ServiceHosts& hosts, std::string_view cityCode) {
   if (!IsValidCityCode(cityCode)) return {};
-  return Join("http://" + hosts.web, "/weather15d/", cityCode, ".shtml");
+  return Join("http://" + hosts.Web, "/weather15d/", cityCode, ".shtml");
 }
 
 std::string CitySearchUrl(const ServiceHosts& hosts, std::string_view words) {
-  return Join("http://" + hosts.search, "/search?cityname=", EncodeSearchText(words),
+  return Join("http://" + hosts.Search, "/search?cityname=", EncodeSearchText(words),
               "&callback=success_jsonpCallback&_=1654784452381");
 }
 

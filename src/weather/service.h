@@ -7,9 +7,9 @@
 namespace nubivex {
 
 struct ServiceHosts {
-  std::string data = "d1.weather.com.cn";
-  std::string web = "www.weather.com.cn";
-  std::string search = "toy1.weather.com.cn";
+  std::string Data = "d1.weather.com.cn";
+  std::string Web = "www.weather.com.cn";
+  std::string Search = "toy1.weather.com.cn";
   bool operator==(const ServiceHosts&) const = default;
 };
 

@@ -14,11 +14,13 @@
 #include "alarms/alert_sound.h"
 #include "app_fixture.h"
 #include "fake_service/fake_service.h"
+#include "prefs/preferences.h"
 #include "ui/widgets.h"
 
 namespace nubivex::testing {
 namespace {
 
+using alarms::AlarmBookkeeping;
 using alarms::AlarmNotifier;
 using alarms::AlarmPopup;
 using alarms::PopupOptions;
@@ -34,17 +36,20 @@ class AlarmsTest : public AppTest {
   }
   void TearDown() override {
     notifier_.reset();
+    preferences_.reset();
     for (const QPointer<AlarmPopup>& p : loose_) delete p.data();
     alarms::SetAlertSoundPlayer(nullptr);
     AppTest::TearDown();
   }
 
-  // The main window alone: its controls, the settings file in the temporary folder, no refresh running.
+  // The main window with its settings page and a notifier that takes its pop-up options from there, the
+  // settings file in the temporary folder, no refresh running.
   void OpenWindow() {
     window_ = std::make_unique<MainWindow>();
-    State().SettingsPath = SettingsPath();
-    State().SettingsSection = "set";
-    notifier_ = std::make_unique<AlarmNotifier>(*window_);
+    preferences_ = std::make_unique<prefs::Preferences>(*window_, window_->Settings(), window_->Controls().Close,
+                                                        window_->About().ReleaseLink, SettingsFile(SettingsPath()),
+                                                        prefs::Actions{});
+    notifier_ = std::make_unique<AlarmNotifier>(*window_, [this] { return preferences_->PopupOptions(); });
     QObject::connect(notifier_.get(), &AlarmNotifier::popupShown, [this](AlarmPopup* p) {
       shown_.push_back(p->windowTitle());
     });
@@ -57,11 +62,13 @@ class AlarmsTest : public AppTest {
     return p;
   }
 
-  static void SetAlarms(const std::vector<std::array<const char*, 4>>& rows) {
+  void SetAlarms(const std::vector<std::array<const char*, 4>>& rows) {
     AlarmTable t;
     for (const auto& r : rows) t.Append(r[0], r[1], r[2], r[3]);
-    State().Alarms = t;
+    table_ = t;
   }
+  PopupOptions OptionsFromThePage() const { return preferences_->PopupOptions(); }
+  AlarmBookkeeping& Book() { return notifier_->Bookkeeping(); }
 
   // Closes the pop-up shown now and waits until the next one is up (or none is left).
   void CloseCurrent() {
@@ -86,7 +93,9 @@ class AlarmsTest : public AppTest {
     return n;
   }
 
+  std::unique_ptr<prefs::Preferences> preferences_;
   std::unique_ptr<AlarmNotifier> notifier_;
+  AlarmTable table_;  // the current alarms, as the program's last refresh would have them
   std::vector<QString> shown_;
   std::vector<QPointer<AlarmPopup>> loose_;
   int sounds_ = 0;
@@ -104,7 +113,7 @@ const std::array<const char*, 4> kHeat = {"上海市气象台发布高温橙色�
 TEST_F(AlarmsTest, ThreeAlarmsPopUpInTableOrderEachAfterThePreviousIsGone) {
   OpenWindow();
   SetAlarms({kWind, kRain, kThunder});
-  EXPECT_EQ(notifier_->AlarmPass(), 3);
+  EXPECT_EQ(notifier_->AlarmPass(table_), 3);
 
   const char* const titles[] = {kWind[1], kRain[1], kThunder[1]};
   const char* const details[] = {kWind[0], kRain[0], kThunder[0]};
@@ -113,20 +122,20 @@ TEST_F(AlarmsTest, ThreeAlarmsPopUpInTableOrderEachAfterThePreviousIsGone) {
     ASSERT_NE(p, nullptr) << i;
     EXPECT_EQ(p->windowTitle(), Q(titles[i]));
     EXPECT_EQ(p->Text()->Caption(), Q(details[i]));
-    EXPECT_EQ(State().PopupTitle, titles[i]);
-    EXPECT_EQ(State().PopupDetail, details[i]);
+    EXPECT_EQ(Book().PopupTitle, titles[i]);
+    EXPECT_EQ(Book().PopupDetail, details[i]);
     EXPECT_EQ(VisiblePopups(), 1) << "one pop-up at a time";
     EXPECT_EQ(notifier_->Waiting(), 2 - i);
-    EXPECT_EQ(State().NotifiedAlarmCount, 0) << "counted when the pass is done";
+    EXPECT_EQ(Book().NotifiedAlarmCount, 0) << "counted when the pass is done";
     CloseCurrent();
   }
   EXPECT_EQ(notifier_->CurrentPopup(), nullptr);
-  EXPECT_EQ(State().NotifiedAlarmCount, 3);
-  EXPECT_EQ(State().NotifiedAlarmDetails, std::string(kWind[0]) + kRain[0] + kThunder[0]);
+  EXPECT_EQ(Book().NotifiedAlarmCount, 3);
+  EXPECT_EQ(Book().NotifiedAlarmDetails, std::string(kWind[0]) + kRain[0] + kThunder[0]);
   EXPECT_EQ(shown_, (std::vector<QString>{Q(titles[0]), Q(titles[1]), Q(titles[2])}));
 
   // The same table again: nothing new, nothing shown, nothing counted.
-  EXPECT_EQ(notifier_->AlarmPass(), 3);
+  EXPECT_EQ(notifier_->AlarmPass(table_), 3);
   EXPECT_EQ(notifier_->CurrentPopup(), nullptr);
   EXPECT_EQ(shown_.size(), 3u);
 }
@@ -135,14 +144,14 @@ TEST_F(AlarmsTest, AnAlarmWhoseDetailIsPartOfAnEarlierOneIsNeverShown) {
   OpenWindow();
   const std::array<const char*, 4> part = {"暴雨黄色预警信号", "部分", "黄色", "暴雨"};
   SetAlarms({kRain, part, kThunder});
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   CloseAll();
   EXPECT_EQ(shown_, (std::vector<QString>{Q(kRain[1]), Q(kThunder[1])}));
-  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+  EXPECT_EQ(Book().NotifiedAlarmCount, 3);
 
   // Alone in a later table it is still known as shown.
   SetAlarms({part});
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   EXPECT_EQ(notifier_->CurrentPopup(), nullptr);
   EXPECT_EQ(shown_.size(), 2u);
 }
@@ -150,56 +159,56 @@ TEST_F(AlarmsTest, AnAlarmWhoseDetailIsPartOfAnEarlierOneIsNeverShown) {
 TEST_F(AlarmsTest, ANewAlarmPopsUpEvenWhenTheCountDidNotGrow) {
   OpenWindow();
   SetAlarms({kWind, kRain, kThunder});
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   CloseAll();
-  ASSERT_EQ(State().NotifiedAlarmCount, 3);
+  ASSERT_EQ(Book().NotifiedAlarmCount, 3);
 
   SetAlarms({kRain, kThunder});  // one ended
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   EXPECT_EQ(notifier_->CurrentPopup(), nullptr);
-  EXPECT_EQ(State().NotifiedAlarmCount, 3) << "the count never falls";
+  EXPECT_EQ(Book().NotifiedAlarmCount, 3) << "the count never falls";
 
   SetAlarms({kRain, kThunder, kHeat});  // a new one: the count is back at 3, but this warning was never shown
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   ASSERT_NE(notifier_->CurrentPopup(), nullptr);
   EXPECT_EQ(notifier_->CurrentPopup()->windowTitle(), Q(kHeat[1]));
   EXPECT_EQ(notifier_->Waiting(), 0);
   CloseAll();
   EXPECT_EQ(shown_.size(), 4u);
-  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+  EXPECT_EQ(Book().NotifiedAlarmCount, 3);
 }
 
 TEST_F(AlarmsTest, ACountReadFromTheFileDoesNotHideUnseenAlarms) {
   OpenWindow();
-  State().NotifiedAlarmCount = 5;  // AlaR left over from a run that did not quit normally
+  Book().NotifiedAlarmCount = 5;  // AlaR left over from a run that did not quit normally
   SetAlarms({kWind, kRain});
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   CloseAll();
   EXPECT_EQ(shown_, (std::vector<QString>{Q(kWind[1]), Q(kRain[1])}));
-  EXPECT_EQ(State().NotifiedAlarmCount, 5);
+  EXPECT_EQ(Book().NotifiedAlarmCount, 5);
 }
 
 TEST_F(AlarmsTest, APassWhilePopUpsWaitQueuesOnlyTheNewAlarms) {
   OpenWindow();
   SetAlarms({kWind, kRain});
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   ASSERT_NE(notifier_->CurrentPopup(), nullptr);
 
   // The next refresh lists the same two and one more while the first pop-up is still open.
   SetAlarms({kWind, kRain, kThunder});
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   EXPECT_EQ(VisiblePopups(), 1);
   EXPECT_EQ(notifier_->Waiting(), 2);
   CloseAll();
   EXPECT_EQ(shown_, (std::vector<QString>{Q(kWind[1]), Q(kRain[1]), Q(kThunder[1])}));
-  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+  EXPECT_EQ(Book().NotifiedAlarmCount, 3);
 }
 
 TEST_F(AlarmsTest, TheQueueCopiesTheTableAndSurvivesARefreshThatEmptiesIt) {
   OpenWindow();
   SetAlarms({kWind, kRain});
-  notifier_->AlarmPass();
-  State().Alarms.Clear();
+  notifier_->AlarmPass(table_);
+  table_.Clear();
   CloseAll();
   EXPECT_EQ(shown_, (std::vector<QString>{Q(kWind[1]), Q(kRain[1])}));
 }
@@ -207,7 +216,7 @@ TEST_F(AlarmsTest, TheQueueCopiesTheTableAndSurvivesARefreshThatEmptiesIt) {
 TEST_F(AlarmsTest, ClosingTheProgramWithPopUpsOpenOrWaitingIsClean) {
   OpenWindow();
   SetAlarms({kWind, kRain, kThunder});
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   QPointer<AlarmPopup> p = notifier_->CurrentPopup();
   ASSERT_FALSE(p.isNull());
   notifier_.reset();
@@ -280,7 +289,7 @@ TEST_F(AlarmsTest, TheCloseTimerDestroysThePopUp) {
 TEST_F(AlarmsTest, ClickingTheTextKeepsThePopUpOpenAndShowsTheDetail) {
   OpenWindow();
   SetAlarms({kHeat});
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   QPointer<AlarmPopup> p = notifier_->CurrentPopup();
   ASSERT_FALSE(p.isNull());
 
@@ -314,8 +323,8 @@ TEST_F(AlarmsTest, PlacesFollowThePositionButtonsOfTheSettingsPage) {
   for (const Case& c : cases) {
     for (const Case& other : cases) Control<ui::RadioButton>(other.radio)->SetChecked(false);
     Control<ui::RadioButton>(c.radio)->SetChecked(true);
-    const PopupOptions o = alarms::PopupOptionsFrom(*window_);
-    EXPECT_EQ(o.place, c.place) << c.radio;
+    const PopupOptions o = OptionsFromThePage();
+    EXPECT_EQ(o.Place, c.place) << c.radio;
 
     AlarmPopup* p = NewPopup(Q("标题"), Q("内容"), o);
     p->show();
@@ -338,7 +347,7 @@ TEST_F(AlarmsTest, PlacesFollowThePositionButtonsOfTheSettingsPage) {
   }
   // None checked (an unknown AlaDin at start-up): centred.
   for (const Case& other : cases) Control<ui::RadioButton>(other.radio)->SetChecked(false);
-  EXPECT_EQ(alarms::PopupOptionsFrom(*window_).place, PopupPlace::Centre);
+  EXPECT_EQ(OptionsFromThePage().Place, PopupPlace::Centre);
 }
 
 TEST_F(AlarmsTest, PlacesOnAFullHdScreenWithAWindowFrame) {
@@ -374,7 +383,7 @@ TEST_F(AlarmsTest, LightModeComesFromTheSettingsFileNotTheSwitch) {
   for (const Case& c : cases) {
     WriteSettings(c.file);
     Control<ui::SlideSwitch>("滑动按钮EX_预警窗口浅色模式")->SetChecked(c.switchOn);
-    AlarmPopup* p = NewPopup(Q("标题"), Q("暴雨黄色预警"), alarms::PopupOptionsFrom(*window_));
+    AlarmPopup* p = NewPopup(Q("标题"), Q("暴雨黄色预警"), OptionsFromThePage());
     EXPECT_EQ(p->Light(), c.light) << c.file;
     const QColor text = p->Text()->palette().color(QPalette::WindowText);
     auto* halo = qobject_cast<QGraphicsDropShadowEffect*>(p->Text()->graphicsEffect());
@@ -399,7 +408,7 @@ TEST_F(AlarmsTest, AlwaysOnTopFromTheFirstTickAfterTheSwitchIsOnAndForGood) {
   OpenWindow();
   auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_预警窗口永远置顶");
   sw->SetChecked(false);
-  AlarmPopup* p = NewPopup(Q("标题"), Q("内容"), alarms::PopupOptionsFrom(*window_));
+  AlarmPopup* p = NewPopup(Q("标题"), Q("内容"), OptionsFromThePage());
   p->show();
   auto tick = [p] { QMetaObject::invokeMethod(p->TopTimer(), "timeout"); };
 
@@ -426,7 +435,7 @@ TEST_F(AlarmsTest, TheSoundPlaysOncePerPopUpWhenItsSwitchIsOn) {
   auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_预警窗口放提示音");
   sw->SetChecked(false);
   SetAlarms({kWind, kRain});
-  notifier_->AlarmPass();
+  notifier_->AlarmPass(table_);
   EXPECT_EQ(sounds_, 0);
   sw->SetChecked(true);  // read when the next pop-up opens
   CloseCurrent();
@@ -439,7 +448,7 @@ TEST_F(AlarmsTest, TheSoundPlaysOncePerPopUpWhenItsSwitchIsOn) {
 TEST_F(AlarmsTest, TheRealSoundNeitherBlocksNorFailsWithoutAnAudioDevice) {
   alarms::SetAlertSoundPlayer(nullptr);
   PopupOptions o;
-  o.sound = true;
+  o.Sound = true;
   QPointer<AlarmPopup> p = NewPopup(Q("标题"), Q("内容"), o);
   p->show();
   alarms::PlayAlertSound();  // a second request while the first may still be loading
@@ -448,14 +457,13 @@ TEST_F(AlarmsTest, TheRealSoundNeitherBlocksNorFailsWithoutAnAudioDevice) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 10000));
 }
 
-TEST_F(AlarmsTest, TheAlarmLabelShowsOneBoxPerAlarm) {
+TEST_F(AlarmsTest, TheAlarmDetailsAreOneBoxPerAlarm) {
   OpenWindow();
-  auto* label = Control<ui::Label>("标签EX_气象预警");
-  ASSERT_NE(label, nullptr);
-  auto click = [&] { QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(10, 10)); };
+  // The program answers a click on the alarm label 标签EX_气象预警 with this (ProgramAlarmsTest clicks it).
+  auto click = [&] { notifier_->ShowAlarmDetails(table_); };
 
   // Before the first refresh the table holds one empty alarm.
-  State().Alarms = InitialAlarmTable();
+  table_ = InitialAlarmTable();
   click();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QString());
@@ -473,7 +481,7 @@ TEST_F(AlarmsTest, TheAlarmLabelShowsOneBoxPerAlarm) {
   for (const Shown& s : boxes_) EXPECT_EQ(s.style, 48);
 
   boxes_.clear();
-  State().Alarms.Clear();
+  table_.Clear();
   click();
   EXPECT_TRUE(boxes_.empty());
 }
@@ -492,20 +500,10 @@ void Activate(QSystemTrayIcon* icon, QSystemTrayIcon::ActivationReason reason) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
-// The program hands its alarm pass, alarm label and tray icon to the alarms module once it offers these.
-template <typename P>
-constexpr bool kProgramDelegatesAlarms = requires(P& p) {
-  p.Alarms();
-  p.Tray();
-};
-
 class ProgramAlarmsTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    if constexpr (!kProgramDelegatesAlarms<Program>) {
-      GTEST_SKIP() << "the program does not hand its alarms to the alarms module yet";
-    }
     alarms::SetAlertSoundPlayer([] {});
     ASSERT_TRUE(service_.Start(0));
   }
@@ -552,13 +550,13 @@ TEST_F(ProgramAlarmsTest, GuangzhouAlarmsPopUpOneAfterAnotherWhenNotificationIsO
     EXPECT_EQ(p->Strip()->Color(), e.strip) << e.title;
     EXPECT_EQ(p->frameGeometry().topLeft(), QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(10, 10));
     p->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.isNull() && (ShownPopup() != nullptr || State().NotifiedAlarmCount == 3); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.isNull() && (ShownPopup() != nullptr || program_->Alarms().Bookkeeping().NotifiedAlarmCount == 3); }, 10000));
   }
   EXPECT_EQ(ShownPopup(), nullptr);
-  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+  EXPECT_EQ(program_->Alarms().Bookkeeping().NotifiedAlarmCount, 3);
 
   // The next refresh lists the same alarms: nothing pops up again.
-  program_->StartRefresh(1);
+  program_->StartRefresh(RefreshKind::Timer);
   ASSERT_TRUE(WaitForRefresh());
   EXPECT_EQ(ShownPopup(), nullptr);
 }
@@ -566,8 +564,8 @@ TEST_F(ProgramAlarmsTest, GuangzhouAlarmsPopUpOneAfterAnotherWhenNotificationIsO
 TEST_F(ProgramAlarmsTest, NothingPopsUpWithNotificationOff) {
   StartWith("[set]\nCode=101280101\n");
   EXPECT_EQ(ShownPopup(), nullptr);
-  EXPECT_EQ(State().NotifiedAlarmCount, 0);
-  EXPECT_TRUE(State().NotifiedAlarmDetails.empty());
+  EXPECT_EQ(program_->Alarms().Bookkeeping().NotifiedAlarmCount, 0);
+  EXPECT_TRUE(program_->Alarms().Bookkeeping().NotifiedAlarmDetails.empty());
 }
 
 TEST_F(ProgramAlarmsTest, TheAlarmLabelShowsTheRefreshedAlarms) {

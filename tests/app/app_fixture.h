@@ -18,7 +18,6 @@
 #include "app/program.h"
 #include "ui/message_box.h"
 #include "ui/widgets.h"
-#include "weather/weather_state.h"
 
 namespace nubivex::testing {
 
@@ -33,7 +32,6 @@ class AppTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("xdg")));
-    CreateWeatherState();
     ui::SetMessageBoxResponder([this](const QString& text, int style, const QString& title) {
       boxes_.push_back({text, style, title});
       return answer_;
@@ -43,7 +41,6 @@ class AppTest : public ::testing::Test {
     program_.reset();
     window_.reset();
     ui::SetMessageBoxResponder(nullptr);
-    ReleaseWeatherState();
   }
 
   std::string SettingsPath() const { return dir_.filePath("NubivexConfig.ini").toStdString(); }

@@ -37,12 +37,7 @@ class CitySearchTest : public AppTest {
     Start({service_.Address(), service_.Address(), service_.Address()});
     ASSERT_TRUE(WaitForRefresh());
     boxes_.clear();
-    // The program's own city page when it makes one, else one made here the same way.
-    page_ = program_->findChild<CitySearchPage*>();
-    if (page_ == nullptr) {
-      ownPage_ = std::make_unique<CitySearchPage>(*window_, [this] { return program_->Hosts(); });
-      page_ = ownPage_.get();
-    }
+    page_ = &program_->CitySearch();
     Pages()->SetCurrentPage(7);
     window_->show();
     window_->activateWindow();
@@ -50,7 +45,6 @@ class CitySearchTest : public AppTest {
     service_.ClearRequests();
   }
   void TearDown() override {
-    ownPage_.reset();
     AppTest::TearDown();
     service_.Stop();
   }
@@ -105,7 +99,6 @@ class CitySearchTest : public AppTest {
 
   FakeService service_{NUBIVEX_FIXTURES "/service"};
   CitySearchPage* page_ = nullptr;
-  std::unique_ptr<CitySearchPage> ownPage_;
 };
 
 TEST_F(CitySearchTest, SearchListsThePlacesButNotScenicSpots) {
@@ -152,7 +145,7 @@ TEST_F(CitySearchTest, TheGreyHintNeverSearches) {
   // Nothing happens with the hint shown: no page change, no request.
   ASSERT_TRUE(InHint());
   QTest::mouseClick(SearchButton(), Qt::LeftButton);
-  page_->OnSearchBoxKey(13);
+  page_->OnSearchBoxKey(Qt::Key_Return);
   EXPECT_EQ(Pages()->CurrentPage(), 7);
   EXPECT_FALSE(page_->SearchRunning());
   EXPECT_EQ(service_.RequestCount(), 0u);
@@ -283,7 +276,7 @@ TEST_F(CitySearchTest, DoubleClickCopiesTheCodeNotTheName) {
   QTest::mouseDClick(Results()->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101010200"));
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(ReadSetting("Code"), "101010100") << "copying is not saving";
+  EXPECT_EQ(program_->Settings().ReadSetting(SettingKey::Code), "101010100") << "copying is not saving";
 }
 
 TEST_F(CitySearchTest, ConfirmSavesTheCodeAsTypedForTheNextStart) {
@@ -315,7 +308,7 @@ TEST_F(CitySearchTest, ConfirmSavesTheCodeAsTypedForTheNextStart) {
     EXPECT_EQ(boxes_[0].text, QStringLiteral("代码保存完成，重启软件查看效果~"));
     EXPECT_EQ(boxes_[0].style, 0);
     EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
-    EXPECT_EQ(State().CityCode, "101010100") << "the running program keeps its city";
+    EXPECT_EQ(program_->Source().CityCode, "101010100") << "the running program keeps its city";
   }
 }
 

@@ -66,15 +66,9 @@ class ForecastPagesTest : public AppTest {
     Start({service_->Address(), service_->Address(), service_->Address()});
     ASSERT_TRUE(WaitForRefresh());
     boxes_.clear();
-    // The program's own forecast pages when it makes them, else a set made here the same way.
-    pages_ = program_->findChild<ForecastPages*>();
-    if (pages_ == nullptr) {
-      ownPages_ = std::make_unique<ForecastPages>(*window_, [this] { return program_->Hosts(); });
-      pages_ = ownPages_.get();
-    }
+    pages_ = &program_->Forecasts();
   }
   void TearDown() override {
-    ownPages_.reset();
     AppTest::TearDown();
     if (service_) service_->Stop();
   }
@@ -114,7 +108,6 @@ class ForecastPagesTest : public AppTest {
   QTemporaryDir root_;
   std::unique_ptr<FakeService> service_;
   ForecastPages* pages_ = nullptr;
-  std::unique_ptr<ForecastPages> ownPages_;
 };
 
 TEST_F(ForecastPagesTest, SevenDayPageListsEveryDayOfBeijing) {
@@ -145,11 +138,11 @@ TEST_F(ForecastPagesTest, SevenDayPageListsEveryDayOfBeijing) {
   };
   for (const auto& [row, picture] : pictures) EXPECT_EQ(Picture(list, row), picture) << row;
 
-  const ForecastTable& table = State().SevenDayTable;
+  const ForecastTable& table = pages_->SevenDayTable();
   ASSERT_EQ(table.size(), 7u);
-  EXPECT_EQ(table.DayLabel[6], "18日（周五）");
-  EXPECT_EQ(table.Temperature1[0], "-5℃");
-  EXPECT_EQ(table.Temperature2[0], "6");
+  EXPECT_EQ(table[6].DayLabel, "18日（周五）");
+  EXPECT_EQ(table[0].Temperature1, "-5℃");
+  EXPECT_EQ(table[0].Temperature2, "6");
   EXPECT_EQ(RequestsFor(kSevenDay.path), 1u);
   EXPECT_EQ(Rows(kFifteenDay.list), 0) << "the other list is not touched";
 }
@@ -173,8 +166,8 @@ TEST_F(ForecastPagesTest, FifteenDayPageListsDaysEightToFifteen) {
   };
   for (const auto& [row, picture] : pictures) EXPECT_EQ(Picture(list, row), picture) << row;
 
-  ASSERT_EQ(State().FifteenDayTable.size(), 8u);
-  EXPECT_EQ(State().FifteenDayTable.WeatherText[7], "浮尘");
+  ASSERT_EQ(pages_->FifteenDayTable().size(), 8u);
+  EXPECT_EQ(pages_->FifteenDayTable()[7].WeatherText, "浮尘");
   EXPECT_EQ(RequestsFor(kFifteenDay.path), 1u);
   EXPECT_EQ(Rows(kSevenDay.list), 0) << "the other list is not touched";
 }
@@ -196,7 +189,7 @@ TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
   };
   for (const Page& p : {kSevenDay, kFifteenDay}) {
     const bool seven = p.page == 2;
-    State().CityCode = "101010100";
+    program_->Source().CityCode = "101010100";
     ASSERT_TRUE(Press(p));
     ASSERT_EQ(CurrentPage(), p.page);
     const int goodRows = Rows(p.list);
@@ -205,7 +198,7 @@ TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
       SCOPED_TRACE(std::string(p.list) + ": " + f.what);
       boxes_.clear();
       service_->ClearMisbehaviour();
-      State().CityCode = f.mode ? "101010100" : kSixDayCity;
+      program_->Source().CityCode = f.mode ? "101010100" : kSixDayCity;
       if (f.mode) {
         ASSERT_TRUE(service_->Misbehave(seven ? "/weather/*" : "/weather15d/*", f.mode));
       }
@@ -221,10 +214,10 @@ TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
       EXPECT_EQ(CurrentPage(), 1);
       EXPECT_EQ(Rows(p.list), goodRows);
       EXPECT_EQ(Cell(p.list, goodRows - 1, 2), goodDay);
-      const ForecastTable& table = seven ? State().SevenDayTable : State().FifteenDayTable;
+      const ForecastTable& table = seven ? pages_->SevenDayTable() : pages_->FifteenDayTable();
       EXPECT_EQ(table.size(), f.daysKept);
       if (f.daysKept > 0) {
-        EXPECT_EQ(table.DayLabel.back(), "6日");
+        EXPECT_EQ(table.back().DayLabel, "6日");
       }
     }
   }
@@ -264,12 +257,12 @@ TEST_F(ForecastPagesTest, EveryPressDownloadsForTheCurrentCity) {
   ASSERT_TRUE(Press(kSevenDay));
   ASSERT_EQ(Cell(kSevenDay.list, 0, 2), QStringLiteral("12日（今天）"));
   // The city is read at the press, so a new code in the state is used at once, and nothing is cached.
-  State().CityCode = "101280101";
+  program_->Source().CityCode = "101280101";
   ASSERT_TRUE(Press(kSevenDay));
   EXPECT_EQ(RequestsFor("/weather/101280101.shtml"), 1u);
   EXPECT_EQ(Rows(kSevenDay.list), 7);
   EXPECT_EQ(Cell(kSevenDay.list, 0, 1), QStringLiteral("雷阵雨"));
-  EXPECT_EQ(State().SevenDayTable.WeatherText[1], "中雨转小雨");
+  EXPECT_EQ(pages_->SevenDayTable()[1].WeatherText, "中雨转小雨");
   ASSERT_TRUE(Press(kSevenDay));
   EXPECT_EQ(RequestsFor("/weather/101280101.shtml"), 2u);
 }
@@ -297,12 +290,12 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
       {"霾转雾", "2", "3", "1级", "北风", "2/3", "1级 - 北风", 7},
   };
   ForecastTable table;
-  for (const Day& d : days) table.Append("day", d.weather, d.t1, d.t2, d.direction, d.force);
+  for (const Day& d : days) table.push_back({"day", d.weather, d.t1, d.t2, d.direction, d.force});
   auto* list = List(kSevenDay.list);
   // Rows left from before are replaced, not added to.
   for (int i = 0; i < 3; ++i) ui::InsertItem_SuperListboxEx(list, -1);
 
-  pages_->FillForecastList(table, list, 2);
+  pages_->FillForecastList(table, list, nubivex::Page::SevenDay);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(CurrentPage(), 2);
   ASSERT_EQ(Rows(kSevenDay.list), 8);
@@ -316,13 +309,8 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
   }
 
   // Six days: the message, the main page, the list as it was.
-  table.DayLabel.resize(6);
-  table.WeatherText.resize(6);
-  table.Temperature1.resize(6);
-  table.Temperature2.resize(6);
-  table.WindDirection.resize(6);
-  table.WindForce.resize(6);
-  pages_->FillForecastList(table, list, 2);
+  table.resize(6);
+  pages_->FillForecastList(table, list, nubivex::Page::SevenDay);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QStringLiteral("获取数据失败"));
   EXPECT_EQ(CurrentPage(), 1);

@@ -94,7 +94,7 @@ TEST_F(PreferencesTest, IntervalSaveDropsSpacesAndSavesNothingWhenBlank) {
       EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
     }
   }
-  EXPECT_EQ(State().RefreshIntervalSeconds, 300) << "the running cycle keeps its interval";
+  EXPECT_EQ(program_->RefreshCountdown().RefreshIntervalSeconds, 300) << "the running cycle keeps its interval";
 }
 
 TEST_F(PreferencesTest, CloseButtonAsksHidesOrQuits) {

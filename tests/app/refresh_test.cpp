@@ -53,7 +53,7 @@ TEST_F(RefreshTest, FirstRefreshFillsTheMainPageAndShowsIt) {
   EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 1);
   EXPECT_TRUE(Timer()->isActive());
   EXPECT_EQ(Timer()->interval(), 1000);
-  EXPECT_EQ(State().Alarms.size(), 1u);
+  EXPECT_EQ(program_->Weather().Alarms.size(), 1u);
 }
 
 TEST_F(RefreshTest, SeveralAlarmsOfOneKindAreNamedOnce) {
@@ -69,13 +69,11 @@ TEST_F(RefreshTest, NoAlarmsAndADeadServiceShowEmptyLabels) {
   StartCity("101010100");
   ASSERT_TRUE(WaitForRefresh());
   EXPECT_EQ(Caption("标签EX_气象预警"), QStringLiteral("暂无气象预警信息"));
-  EXPECT_EQ(State().Alarms.size(), 0u);
+  EXPECT_EQ(program_->Weather().Alarms.size(), 0u);
 
   // A second start against a service that is gone: empty labels, units alone, the countdown resumed.
   program_.reset();
   window_.reset();
-  ReleaseWeatherState();
-  CreateWeatherState();
   Start(DeadService());
   ASSERT_TRUE(WaitForRefresh());
   EXPECT_EQ(Caption("标签EX_城市名称"), QString());
@@ -98,9 +96,9 @@ TEST_F(RefreshTest, GreetingFollowsTheInjectedHour) {
   ASSERT_TRUE(WaitForRefresh());
   for (const auto& [hour, greeting] : cases) {
     hour_ = hour;
-    program_->ShowRefresh(1, CurrentReport{});
+    program_->ShowRefresh(RefreshKind::Timer, CurrentReport{});
     QString expected = QString::fromUtf8(greeting);
-    if (expected == QStringLiteral("你好呀，")) expected += QString::fromStdString(State().UserName);
+    if (expected == QStringLiteral("你好呀，")) expected += QString::fromStdString(program_->UserName());
     EXPECT_EQ(Caption("标签EX_tips"), expected) << hour;
   }
 }
@@ -108,7 +106,7 @@ TEST_F(RefreshTest, GreetingFollowsTheInjectedHour) {
 TEST_F(RefreshTest, CountdownStartsTheNextRefreshWhichKeepsThePage) {
   StartCity("101010100");
   ASSERT_TRUE(WaitForRefresh());
-  WeatherState& st = State();
+  Countdown& st = program_->RefreshCountdown();
   st.RefreshIntervalSeconds = 3;
   st.RefreshElapsedSeconds = 0;
   Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(5);
@@ -125,7 +123,7 @@ TEST_F(RefreshTest, CountdownStartsTheNextRefreshWhichKeepsThePage) {
   EXPECT_FALSE(Timer()->isActive());
 
   // While it runs, another start is ignored: refreshes never overlap.
-  program_->StartRefresh(1);
+  program_->StartRefresh(RefreshKind::Timer);
   ASSERT_TRUE(WaitForRefresh());
   EXPECT_EQ(service_.RequestCount() - before, 3u) << "one refresh: three documents";
   EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 5) << "a timed refresh keeps the page";
@@ -143,8 +141,8 @@ TEST_F(RefreshTest, PictureRulesOnTheMainPage) {
   // Applied in order: "阴" matches nothing and keeps the picture before it.
   for (const auto& [weather, picture] : cases) {
     CurrentReport report;
-    report.conditions.WeatherText = weather;
-    program_->ShowRefresh(1, report);
+    report.Conditions.WeatherText = weather;
+    program_->ShowRefresh(RefreshKind::Timer, report);
     EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), picture) << weather;
   }
 }

@@ -1,6 +1,7 @@
 // The window's start-up state read from the settings file.
 #include <QSystemTrayIcon>
 
+#include "app/forecast_pages.h"
 #include "app_fixture.h"
 #include "settings/settings.h"
 
@@ -16,11 +17,17 @@ const char* const kPositionRadios[] = {"单选框EX_预警弹出窗口_居中", 
 
 TEST_F(AppTest, NoSettingsFileGivesDefaultsAndWritesOnlyExitAndPosition) {
   Start(DeadService());
-  const WeatherState& st = State();
-  EXPECT_EQ(st.CityCode, "101010100");
-  EXPECT_EQ(st.SettingsSection, "set");
-  EXPECT_EQ(st.RefreshIntervalSeconds, 300);
-  EXPECT_EQ(st.NotifiedAlarmCount, 0);
+  EXPECT_EQ(program_->Source().CityCode, "101010100");
+  EXPECT_EQ(program_->Settings().SettingsPath(), SettingsPath());
+  EXPECT_EQ(program_->Settings().SettingsSection(), "set");
+  EXPECT_EQ(program_->RefreshCountdown().RefreshIntervalSeconds, 300);
+  EXPECT_EQ(program_->RefreshCountdown().RefreshElapsedSeconds, 0);
+  EXPECT_EQ(program_->Alarms().Bookkeeping().NotifiedAlarmCount, 0);
+  EXPECT_TRUE(program_->Alarms().Bookkeeping().NotifiedAlarmDetails.empty());
+  EXPECT_TRUE(program_->Weather().Conditions.AllEmpty());
+  EXPECT_EQ(program_->Weather().Alarms, InitialAlarmTable()) << "before the first refresh: one empty alarm";
+  EXPECT_EQ(program_->Forecasts().SevenDayTable(), InitialForecastTable());
+  EXPECT_EQ(program_->Forecasts().FifteenDayTable(), InitialForecastTable());
   EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 0);
   EXPECT_TRUE(window_->isVisible());
   ASSERT_NE(program_->TrayIcon(), nullptr);
@@ -72,7 +79,7 @@ TEST_P(IntervalTest, InvalidIntervalsAreRepairedValidOnesKept) {
   Start(DeadService());
   EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QString::fromUtf8(c.boxText));
   EXPECT_EQ(ReadIniValue(SettingsPath(), "set", "ReTime"), c.fileValue);
-  EXPECT_EQ(State().RefreshIntervalSeconds, c.seconds);
+  EXPECT_EQ(program_->RefreshCountdown().RefreshIntervalSeconds, c.seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReTime, IntervalTest,
@@ -108,8 +115,8 @@ TEST_F(AppTest, OnlyExactlyOneSwitchesOn) {
 TEST_F(AppTest, CityCodeAndAlarmCountComeFromTheFile) {
   WriteSettings("[set]\nCode=101 280101\nAlaR=3\n");
   Start(DeadService());
-  EXPECT_EQ(State().CityCode, "101 280101") << "the code is used exactly as stored";
-  EXPECT_EQ(State().NotifiedAlarmCount, 3);
+  EXPECT_EQ(program_->Source().CityCode, "101 280101") << "the code is used exactly as stored";
+  EXPECT_EQ(program_->Alarms().Bookkeeping().NotifiedAlarmCount, 3);
 }
 
 TEST_F(AppTest, AutostartEntryTurnsItsSwitchOn) {

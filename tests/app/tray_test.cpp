@@ -4,6 +4,7 @@
 
 #include "alarms/tray.h"
 #include "app_fixture.h"
+#include "fake_service/fake_service.h"
 #include "text/text.h"
 #include "ui/artwork.h"
 #include "ui/skin_window.h"
@@ -38,15 +39,15 @@ class TrayTest : public AppTest {
   }
   void OpenWindow() {
     window_ = std::make_unique<MainWindow>();
-    State().SettingsPath = SettingsPath();
-    State().SettingsSection = "set";
     tray_ = std::make_unique<TrayIcon>(*window_, [this] { ++exits_; });
   }
-  void SetSwitch(const char* name, bool on) { Control<ui::SlideSwitch>(name)->SetChecked(on); }
-  void SetPicture(const QByteArray& bytes) { Control<ui::PictureBox>("图片框_天气状态标识")->SetPicture(bytes); }
+  void Update() { tray_->Update(weather_, preferences_); }
   QString Tooltip() const { return tray_->Icon() ? tray_->Icon()->toolTip() : QString(); }
 
   std::unique_ptr<TrayIcon> tray_;
+  // What the program would hand the tray: the main page's weather and the two tray switches.
+  alarms::TrayWeather weather_{kSunnyPicture, "Null", "Null", ""};
+  alarms::TrayPreferences preferences_;
   int exits_ = 0;
 };
 
@@ -59,39 +60,36 @@ TEST_F(TrayTest, StartUpAndPlainIconsAreTheProgramIcon) {
   EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon()));
   EXPECT_TRUE(tray_->Icon()->isVisible());
 
-  // Without the temperature switch the picture does not matter, not even one the tray does not know.
-  SetPicture(ui::ProgramPictureBytes());
-  tray_->Update();
+  // Without the temperature switch the picture does not matter, not even none at all.
+  weather_.Picture = kNoPicture;
+  Update();
   ASSERT_TRUE(tray_->Exists());
   EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出"));
   EXPECT_EQ(tray_->ChosenPicture(), 0);
   EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon()));
 }
 
-TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPictureByItsBytes) {
+TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPicture) {
   OpenWindow();
-  SetSwitch("滑动按钮EX_托盘图标显温度", true);
+  preferences_.ShowTemperature = true;
   for (int k = 1; k <= ui::kWeatherPictureCount; ++k) {
-    SetPicture(ui::WeatherPictureBytes(k));
-    tray_->Update();
+    weather_.Picture = static_cast<WeatherPicture>(k);
+    Update();
     ASSERT_TRUE(tray_->Exists()) << k;
     EXPECT_EQ(tray_->ChosenPicture(), k);
     EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), ui::TrayIcon(k))) << k;
     EXPECT_FALSE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon())) << k;
   }
 
-  // One byte more is not the same picture: no icon chosen, so none is shown.
-  SetPicture(ui::WeatherPictureBytes(4) + QByteArray(1, '\0'));
-  tray_->Update();
+  // No picture (the main page shows none of the seven): no icon chosen, so none is shown.
+  weather_.Picture = kNoPicture;
+  Update();
   EXPECT_FALSE(tray_->Exists());
   EXPECT_EQ(tray_->ChosenPicture(), 0);
 
-  // Neither is an empty picture box; the plain icon comes back when the switch goes off.
-  SetPicture(QByteArray());
-  tray_->Update();
-  EXPECT_FALSE(tray_->Exists());
-  SetSwitch("滑动按钮EX_托盘图标显温度", false);
-  tray_->Update();
+  // The plain icon comes back when the switch goes off.
+  preferences_.ShowTemperature = false;
+  Update();
   ASSERT_TRUE(tray_->Exists());
   EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出"));
 }
@@ -118,30 +116,54 @@ TEST_F(TrayTest, TheTemperatureTooltipIsCutAt62BytesOnACharacterBoundary) {
     EXPECT_LE(tip.size(), 62u);
   }
 
-  // The same through the main window's labels and the observation time of the state.
+  // The same through the tray icon.
   OpenWindow();
-  SetSwitch("滑动按钮EX_托盘图标显温度", true);
-  SetPicture(ui::RainPicture());
-  Control<ui::Label>("标签EX_天气状态")->SetCaption(Q("雷阵雨转中到大雨"));
-  Control<ui::Label>("标签EX_天气温度")->SetCaption(Q("3.2℃"));
-  State().Conditions.ObservationTime = "14:35";
-  tray_->Update();
+  preferences_.ShowTemperature = true;
+  weather_ = {kRainPicture, "雷阵雨转中到大雨", "3.2℃", "14:35"};
+  Update();
   ASSERT_TRUE(tray_->Exists());
   EXPECT_EQ(tray_->ChosenPicture(), 4);
   EXPECT_EQ(Tooltip(), Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显"));
 }
 
 TEST_F(TrayTest, BeforeTheFirstRefreshTheFormTextsMakeTheTooltip) {
-  OpenWindow();
-  SetSwitch("滑动按钮EX_托盘图标显温度", true);
-  tray_->Update();
-  ASSERT_TRUE(tray_->Exists());
-  EXPECT_EQ(tray_->ChosenPicture(), 1) << "the form shows the sunny picture";
+  // The program as created, before its start-up routine and its first refresh.
+  window_ = std::make_unique<MainWindow>();
+  ProgramOptions options;
+  options.settingsPath = SettingsPath();
+  options.hosts = DeadService();
+  program_ = std::make_unique<Program>(*window_, options);
+  Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度")->SetChecked(true);
+  program_->UpdateTrayIcon();
+  ASSERT_NE(program_->TrayIcon(), nullptr);
+  EXPECT_EQ(program_->Tray().ChosenPicture(), 1) << "the form shows the sunny picture";
+  EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), ui::WeatherPictureBytes(1));
+  const QString tooltip = program_->TrayIcon()->toolTip();
   const QString weather = Control<ui::Label>("标签EX_天气状态")->Caption();
   const QString temperature = Control<ui::Label>("标签EX_天气温度")->Caption();
-  EXPECT_EQ(Tooltip(), QString::fromStdString(alarms::TemperatureTooltip(weather.toStdString(),
-                                                                         temperature.toStdString(), "")));
-  EXPECT_TRUE(Tooltip().contains(Q(" ()\r\n")));
+  EXPECT_EQ(tooltip, QString::fromStdString(alarms::TemperatureTooltip(weather.toStdString(),
+                                                                        temperature.toStdString(), "")));
+  EXPECT_TRUE(tooltip.contains(Q(" ()\r\n")));
+}
+
+TEST_F(TrayTest, AfterARefreshTheIconIsTheMainPagesPictureAndTheTooltipItsTexts) {
+  FakeService service{NUBIVEX_FIXTURES "/service"};
+  ASSERT_TRUE(service.Start(0));
+  WriteSettings("[set]\nCode=101280101\nTrayTempe=1\n");
+  Start({service.Address(), service.Address(), service.Address()});
+  ASSERT_TRUE(WaitForRefresh());
+  ASSERT_NE(program_->TrayIcon(), nullptr);
+  const QByteArray shown = Control<ui::PictureBox>("图片框_天气状态标识")->Picture();
+  EXPECT_EQ(shown, ui::RainPicture());
+  EXPECT_EQ(program_->Tray().ChosenPicture(), ui::WeatherPictureIndex(shown));
+  EXPECT_TRUE(SameIcon(program_->TrayIcon()->icon(), ui::TrayIcon(ui::WeatherPictureIndex(shown))));
+  const std::string weather = Caption("标签EX_天气状态").toStdString();
+  const std::string temperature = Caption("标签EX_天气温度").toStdString();
+  EXPECT_EQ(program_->TrayIcon()->toolTip().toStdString(),
+            alarms::TemperatureTooltip(weather, temperature, program_->Weather().Conditions.ObservationTime));
+  EXPECT_FALSE(program_->Weather().Conditions.ObservationTime.empty());
+  program_.reset();
+  service.Stop();
 }
 
 TEST_F(TrayTest, NoTrayIconRemovesItWhateverElseIsOn) {
@@ -150,12 +172,11 @@ TEST_F(TrayTest, NoTrayIconRemovesItWhateverElseIsOn) {
   ASSERT_TRUE(tray_->Exists());
   for (bool temperature : {false, true}) {
     tray_->ShowStartup();
-    SetSwitch("滑动按钮EX_托盘图标显温度", temperature);
-    SetSwitch("滑动按钮EX_不使用托盘图标", true);
-    tray_->Update();
+    preferences_ = {true, temperature};
+    Update();
     EXPECT_FALSE(tray_->Exists()) << temperature;
     EXPECT_EQ(tray_->Icon(), nullptr);
-    SetSwitch("滑动按钮EX_不使用托盘图标", false);
+    preferences_.NoIcon = false;
   }
   tray_->Remove();  // removing twice is harmless
   EXPECT_FALSE(tray_->Exists());

@@ -21,11 +21,12 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-#include "weather/weather_state.h"
+#include "settings/settings_file.h"
 #include "../support/files.h"
 #include "../support/scoped_env.h"
 
@@ -919,32 +920,48 @@ TEST_F(SettingsPathTest, ReadOnlyFolderLosesNothing) {
   EXPECT_EQ(ReadWholeFile(exeDir_ + "/NubivexConfig.ini"), "[set]\nCode=101280101\nNotray=1\n");
 }
 
-class SettingsStateTest : public SettingsFileTest {
+class SettingsObjectTest : public SettingsFileTest {
  protected:
-  void SetUp() override {
-    SettingsFileTest::SetUp();
-    CreateWeatherState();
-    State().SettingsPath = path_;
-    State().SettingsSection = "set";
-  }
-  void TearDown() override {
-    ReleaseWeatherState();
-    SettingsFileTest::TearDown();
-  }
+  SettingsFile Settings() const { return SettingsFile(path_); }
 };
 
-TEST_F(SettingsStateTest, ReadAndWriteUseThePathAndSectionOfTheState) {
-  EXPECT_EQ(ReadSetting("Code", "101010100"), "101010100");
-  EXPECT_EQ(ReadSetting("Code"), "");
-  WriteSetting("Exit", "3");
-  WriteSetting("AlaDin", "4");
+TEST_F(SettingsObjectTest, ReadAndWriteUseItsPathAndSection) {
+  const SettingsFile settings = Settings();
+  EXPECT_EQ(settings.SettingsPath(), path_);
+  EXPECT_EQ(settings.SettingsSection(), "set");
+  EXPECT_EQ(settings.ReadSetting(SettingKey::Code), "101010100");
+  settings.WriteSetting(SettingKey::Exit, "3");
+  settings.WriteSetting(SettingKey::AlaDin, "4");
   EXPECT_EQ(ReadWholeFile(path_), "[set]\nExit=3\nAlaDin=4\n");
-  EXPECT_EQ(ReadSetting("Exit", "1"), "3");
+  EXPECT_EQ(settings.ReadSetting(SettingKey::Exit), "3");
   WriteIniValue(path_, "service", "Exit", "other section");
-  EXPECT_EQ(ReadSetting("Exit"), "3");
+  EXPECT_EQ(settings.ReadSetting(SettingKey::Exit), "3");
+  // A present empty key reads as empty, not as the default.
+  settings.WriteSetting(SettingKey::Code, "");
+  EXPECT_EQ(settings.ReadSetting(SettingKey::Code), "");
 }
 
-TEST_F(SettingsStateTest, OnlyExactlyOneIsOn) {
+TEST_F(SettingsObjectTest, EveryKeyHasItsNameAndDefaultOnce) {
+  const std::pair<SettingKey, std::pair<const char*, const char*>> expected[] = {
+      {SettingKey::Code, {"Code", "101010100"}}, {SettingKey::AlaR, {"AlaR", "0"}},
+      {SettingKey::ReTime, {"ReTime", "5"}},     {SettingKey::Notray, {"Notray", "0"}},
+      {SettingKey::AutoHide, {"AutoHide", "0"}}, {SettingKey::TrayTempe, {"TrayTempe", "0"}},
+      {SettingKey::AutoAla, {"AutoAla", "0"}},   {SettingKey::AlaWindowHin, {"AlaWindowHin", "0"}},
+      {SettingKey::LightAla, {"LightAla", "0"}}, {SettingKey::Exit, {"Exit", "3"}},
+      {SettingKey::AlaDin, {"AlaDin", "4"}},     {SettingKey::Alasd, {"Alasd", "0"}},
+  };
+  ASSERT_EQ(std::size(kSettingKeys), std::size(expected));
+  const SettingsFile settings = Settings();
+  for (const auto& [key, nameAndDefault] : expected) {
+    SCOPED_TRACE(nameAndDefault.first);
+    EXPECT_STREQ(KeyInfo(key).Name, nameAndDefault.first);
+    EXPECT_EQ(settings.ReadSetting(key), nameAndDefault.second) << "absent key";
+    settings.WriteSetting(key, "x");
+    EXPECT_EQ(ReadIniValue(path_, "set", nameAndDefault.first), "x");
+  }
+}
+
+TEST_F(SettingsObjectTest, OnlyExactlyOneIsOn) {
   struct Case {
     std::optional<std::string> stored;
     bool on;
@@ -954,24 +971,25 @@ TEST_F(SettingsStateTest, OnlyExactlyOneIsOn) {
       {"01", false},   {"1.0", false},  {"2", false}, {"\xEF\xBC\x91", false},  // full-width １
       {" 1 ", true},  // the file format trims blanks around a value, so this reads back as "1"
   };
+  const SettingsFile settings = Settings();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.value_or("<absent>"));
     fs::remove(path_);
-    if (c.stored) WriteSetting("Notray", *c.stored);
-    EXPECT_EQ(SettingIsOn("Notray"), c.on);
+    if (c.stored) settings.WriteSetting(SettingKey::Notray, *c.stored);
+    EXPECT_EQ(settings.SettingIsOn(SettingKey::Notray), c.on);
   }
+  settings.WriteSwitch(SettingKey::Notray, true);
+  EXPECT_EQ(ReadIniValue(path_, "set", "Notray"), "1");
+  settings.WriteSwitch(SettingKey::Notray, false);
+  EXPECT_EQ(ReadIniValue(path_, "set", "Notray"), "0");
 }
 
-TEST(SettingsWithoutState, ReadsGiveDefaultsAndWritesDoNothing) {
-  ASSERT_FALSE(WeatherStateExists());
-  EXPECT_EQ(ReadSetting("Code", "101010100"), "101010100");
-  EXPECT_EQ(ReadSetting("Code"), "");
-  WriteSetting("Code", "1");
-  EXPECT_FALSE(SettingIsOn("Notray"));
-  CreateWeatherState();  // path not set yet
-  EXPECT_EQ(ReadSetting("Code", "d"), "d");
-  WriteSetting("Code", "1");
-  ReleaseWeatherState();
+TEST(SettingsWithoutPath, ReadsGiveDefaultsAndWritesDoNothing) {
+  const SettingsFile settings;
+  EXPECT_EQ(settings.ReadSetting(SettingKey::Code), "101010100");
+  settings.WriteSetting(SettingKey::Code, "1");
+  EXPECT_EQ(settings.ReadSetting(SettingKey::Code), "101010100");
+  EXPECT_FALSE(settings.SettingIsOn(SettingKey::Notray));
 }
 
 }  // namespace

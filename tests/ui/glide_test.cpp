@@ -87,3 +87,23 @@ TEST(Glide, ControlUpdateCacheAcceptsAnyWidgetOrNone) {
   SetSlowMotionTaskConfigEx(123456, 1, 9, 0, 0);  // an unknown task is ignored
   SUCCEED();
 }
+
+TEST(Glide, GlideGivesValuesTowardTheTargetEndingOnItThenFinishes) {
+  const std::pair<int, int> cases[] = {{168, 320}, {320, 168}, {208, 208}};
+  for (const auto& [from, to] : cases) {
+    std::vector<int> values;
+    int finished = 0;
+    const int task = Glide(
+        from, to, [&](int v) { values.push_back(v); }, [&] { ++finished; });
+    EXPECT_GT(task, 0);
+    ASSERT_TRUE(WaitFor([&] { return finished == 1; }));
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back(), to);
+    int last = from;
+    for (int v : values) {
+      EXPECT_LE(std::abs(to - v), std::abs(to - last)) << from << "->" << to;
+      last = v;
+    }
+  }
+  EXPECT_EQ(RunningGlides(), 0);
+}

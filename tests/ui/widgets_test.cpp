@@ -333,10 +333,10 @@ TEST(EditBox, ReportsFocusAndKeys) {
   QTest::keyClick(&box, Qt::Key_Enter);
   QTest::keyClick(&box, Qt::Key_Escape);
   ASSERT_EQ(keys.count(), 4);
-  EXPECT_EQ(keys.at(0).at(0).toInt(), 'A');
-  EXPECT_EQ(keys.at(1).at(0).toInt(), 13);
-  EXPECT_EQ(keys.at(2).at(0).toInt(), 13);
-  EXPECT_EQ(keys.at(3).at(0).toInt(), 27);
+  EXPECT_EQ(keys.at(0).at(0).value<Qt::Key>(), Qt::Key_A);
+  EXPECT_EQ(keys.at(1).at(0).value<Qt::Key>(), Qt::Key_Return);
+  EXPECT_EQ(keys.at(2).at(0).value<Qt::Key>(), Qt::Key_Enter);
+  EXPECT_EQ(keys.at(3).at(0).value<Qt::Key>(), Qt::Key_Escape);
   EXPECT_EQ(box.Text(), QStringLiteral("a"));
 
   other.setFocus();

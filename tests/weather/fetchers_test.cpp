@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fake_service/fake_service.h"
-#include "test_support.h"
+#include "../support/weather_records.h"
 #include "weather/fetchers.h"
 
 namespace nubivex {
@@ -61,14 +61,14 @@ class FetchersTest : public ::testing::Test {
 
 TEST_F(FetchersTest, CurrentWeatherOfBothCities) {
   CurrentReport r = FetchCurrentWeather(hosts_, "101010100");
-  EXPECT_EQ(r.conditions, testing::BeijingConditions());
-  EXPECT_EQ(r.sun, (SunTimes{"16:51", "07:25"}));
-  EXPECT_EQ(AlarmsOf(r.alarms), testing::BeijingAlarms());
+  EXPECT_EQ(r.Conditions, testing::BeijingConditions());
+  EXPECT_EQ(r.Sun, (SunTimes{"16:51", "07:25"}));
+  EXPECT_EQ(AlarmsOf(r.Alarms), testing::BeijingAlarms());
 
   r = FetchCurrentWeather(hosts_, "101280101");
-  EXPECT_EQ(r.conditions, testing::GuangzhouConditions());
-  EXPECT_EQ(r.sun, (SunTimes{"17:43", "07:02"}));
-  EXPECT_EQ(AlarmsOf(r.alarms), testing::GuangzhouAlarms());
+  EXPECT_EQ(r.Conditions, testing::GuangzhouConditions());
+  EXPECT_EQ(r.Sun, (SunTimes{"17:43", "07:02"}));
+  EXPECT_EQ(AlarmsOf(r.Alarms), testing::GuangzhouAlarms());
 }
 
 TEST_F(FetchersTest, ForecastsOfBothCities) {
@@ -142,16 +142,16 @@ TEST_F(FetchersTest, ARefusedCityCodeMakesNoRequestAtAll) {
   for (const std::string& code : refused) {
     SCOPED_TRACE(code);
     const CurrentReport r = FetchCurrentWeather(hosts_, code);
-    EXPECT_TRUE(r.conditions.AllEmpty());
-    EXPECT_EQ(r.sun, SunTimes{});
-    EXPECT_EQ(r.alarms.size(), 0u);
-    EXPECT_EQ(r.alarms.Detail.size(), 0u);
+    EXPECT_TRUE(r.Conditions.AllEmpty());
+    EXPECT_EQ(r.Sun, SunTimes{});
+    EXPECT_EQ(r.Alarms.size(), 0u);
+    EXPECT_EQ(r.Alarms.Detail.size(), 0u);
     EXPECT_EQ(FetchSevenDayForecast(hosts_, code).size(), 0u);
     EXPECT_EQ(FetchFifteenDayForecast(hosts_, code).size(), 0u);
   }
   EXPECT_EQ(service_.RequestCount(), 0u);
   // The same service still answers a valid code.
-  EXPECT_EQ(FetchCurrentWeather(hosts_, "101010100").conditions, testing::BeijingConditions());
+  EXPECT_EQ(FetchCurrentWeather(hosts_, "101010100").Conditions, testing::BeijingConditions());
   EXPECT_EQ(service_.RequestCount(), 3u);
 }
 
@@ -176,9 +176,9 @@ TEST_F(FetchersTest, SearchLeavesOutPlacesWhoseCodeIsRefused) {
 
 TEST_F(FetchersTest, UnknownCityGivesEmptyRecords) {
   const CurrentReport r = FetchCurrentWeather(hosts_, "999999999");
-  EXPECT_TRUE(r.conditions.AllEmpty());
-  EXPECT_EQ(r.sun, SunTimes{});
-  EXPECT_EQ(r.alarms.size(), 0u);
+  EXPECT_TRUE(r.Conditions.AllEmpty());
+  EXPECT_EQ(r.Sun, SunTimes{});
+  EXPECT_EQ(r.Alarms.size(), 0u);
   EXPECT_EQ(FetchSevenDayForecast(hosts_, "999999999").size(), 0u);
   EXPECT_EQ(FetchFifteenDayForecast(hosts_, "999999999").size(), 0u);
 }
@@ -193,25 +193,25 @@ TEST_F(FetchersTest, FailingDocumentEmptiesOnlyItsPartOfTheCurrentReport) {
     service_.ClearMisbehaviour();
     ASSERT_TRUE(service_.Misbehave("/sk_2d/101010100.html", mode));
     CurrentReport r = FetchCurrentWeather(hosts_, "101010100");
-    EXPECT_TRUE(r.conditions.AllEmpty());
-    EXPECT_EQ(r.sun, (SunTimes{"16:51", "07:25"}));
-    EXPECT_EQ(AlarmsOf(r.alarms), testing::BeijingAlarms());
+    EXPECT_TRUE(r.Conditions.AllEmpty());
+    EXPECT_EQ(r.Sun, (SunTimes{"16:51", "07:25"}));
+    EXPECT_EQ(AlarmsOf(r.Alarms), testing::BeijingAlarms());
 
     service_.ClearMisbehaviour();
     ASSERT_TRUE(service_.Misbehave("/weather1d/101010100.shtml", mode));
     r = FetchCurrentWeather(hosts_, "101010100");
-    EXPECT_EQ(r.conditions, testing::BeijingConditions());
-    EXPECT_EQ(r.sun, SunTimes{});
-    EXPECT_EQ(AlarmsOf(r.alarms), testing::BeijingAlarms());
+    EXPECT_EQ(r.Conditions, testing::BeijingConditions());
+    EXPECT_EQ(r.Sun, SunTimes{});
+    EXPECT_EQ(AlarmsOf(r.Alarms), testing::BeijingAlarms());
 
     service_.ClearMisbehaviour();
     ASSERT_TRUE(service_.Misbehave("/dingzhi/101280101.html", mode));
     r = FetchCurrentWeather(hosts_, "101280101");
-    EXPECT_EQ(r.conditions, testing::GuangzhouConditions());
-    EXPECT_EQ(r.sun, (SunTimes{"17:43", "07:02"}));
-    EXPECT_EQ(r.alarms.size(), 0u);
-    EXPECT_EQ(r.alarms.Detail.size(), 0u);
-    EXPECT_EQ(r.alarms.Kind.size(), 0u);
+    EXPECT_EQ(r.Conditions, testing::GuangzhouConditions());
+    EXPECT_EQ(r.Sun, (SunTimes{"17:43", "07:02"}));
+    EXPECT_EQ(r.Alarms.size(), 0u);
+    EXPECT_EQ(r.Alarms.Detail.size(), 0u);
+    EXPECT_EQ(r.Alarms.Kind.size(), 0u);
   }
 }
 
@@ -246,9 +246,9 @@ TEST_F(FetchersTest, NoServerAtAllGivesEmptyRecords) {
   const std::string gone = "127.0.0.1:" + std::to_string(port);
   const ServiceHosts hosts{gone, gone, gone};
   const CurrentReport r = FetchCurrentWeather(hosts, "101010100");
-  EXPECT_TRUE(r.conditions.AllEmpty());
-  EXPECT_EQ(r.sun, SunTimes{});
-  EXPECT_EQ(r.alarms.size(), 0u);
+  EXPECT_TRUE(r.Conditions.AllEmpty());
+  EXPECT_EQ(r.Sun, SunTimes{});
+  EXPECT_EQ(r.Alarms.size(), 0u);
   EXPECT_EQ(SearchCities(hosts, "北京").size(), 0u);
 }
 
@@ -263,7 +263,7 @@ TEST_F(FetchersTest, SeveralWorkersAtOnce) {
         const CurrentReport r = FetchCurrentWeather(hosts_, beijing ? "101010100" : "101280101");
         const ForecastTable week = FetchSevenDayForecast(hosts_, beijing ? "101010100" : "101280101");
         const std::vector<CityMatch> found = SearchCities(hosts_, beijing ? "北京" : "广州");
-        if (r.conditions == (beijing ? testing::BeijingConditions() : testing::GuangzhouConditions()) &&
+        if (r.Conditions == (beijing ? testing::BeijingConditions() : testing::GuangzhouConditions()) &&
             DaysOf(week) == (beijing ? testing::BeijingSevenDays() : testing::GuangzhouSevenDays()) &&
             found == (beijing ? testing::BeijingMatches() : testing::GuangzhouMatches())) {
           ++good[w];
@@ -356,7 +356,7 @@ TEST_F(FetchOutcomeTest, AnAlarmDocumentWithoutAlarmsIsFetchedWithNone) {
   const CurrentReport r = FetchCurrentWeather(hosts, "101010100");
   EXPECT_EQ(OutcomeOf(r), RefreshOutcome::kComplete);
   EXPECT_TRUE(r.AlarmsResult.Fetched());
-  EXPECT_EQ(r.alarms.size(), 0u);
+  EXPECT_EQ(r.Alarms.size(), 0u);
   calm.Stop();
   std::filesystem::remove_all(root);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "../support/weather_records.h"
 #include "weather/parsers.h"
 
 namespace nubivex {

@@ -13,7 +13,7 @@
 
 #include "../support/files.h"
 #include "../support/scoped_env.h"
-#include "test_support.h"
+#include "../support/weather_records.h"
 
 namespace nubivex {
 namespace {

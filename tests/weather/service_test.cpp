@@ -163,9 +163,9 @@ class ServiceHostsFile : public ::testing::Test {
 
 TEST_F(ServiceHostsFile, MissingFileGivesTheRealServiceAndIsNotCreated) {
   const ServiceHosts hosts = ReadServiceHosts(path_);
-  EXPECT_EQ(hosts.data, "d1.weather.com.cn");
-  EXPECT_EQ(hosts.web, "www.weather.com.cn");
-  EXPECT_EQ(hosts.search, "toy1.weather.com.cn");
+  EXPECT_EQ(hosts.Data, "d1.weather.com.cn");
+  EXPECT_EQ(hosts.Web, "www.weather.com.cn");
+  EXPECT_EQ(hosts.Search, "toy1.weather.com.cn");
   EXPECT_FALSE(fs::exists(path_));
 }
 
@@ -173,9 +173,9 @@ TEST_F(ServiceHostsFile, PresentKeysOverrideAbsentOrEmptyOnesDoNot) {
   const std::string text = "[set]\nCode=101280101\nDataHost=wrong.section\n[service]\nDataHost=127.0.0.1:8080\nWebHost=\n";
   Write(text);
   const ServiceHosts hosts = ReadServiceHosts(path_);
-  EXPECT_EQ(hosts.data, "127.0.0.1:8080");
-  EXPECT_EQ(hosts.web, "www.weather.com.cn");
-  EXPECT_EQ(hosts.search, "toy1.weather.com.cn");
+  EXPECT_EQ(hosts.Data, "127.0.0.1:8080");
+  EXPECT_EQ(hosts.Web, "www.weather.com.cn");
+  EXPECT_EQ(hosts.Search, "toy1.weather.com.cn");
 
   std::ifstream in(path_, std::ios::binary);
   const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -185,9 +185,9 @@ TEST_F(ServiceHostsFile, PresentKeysOverrideAbsentOrEmptyOnesDoNot) {
 TEST_F(ServiceHostsFile, AllThree) {
   Write("[service]\nDataHost=a:1\nWebHost=b:2\nSearchHost=c:3\n");
   const ServiceHosts hosts = ReadServiceHosts(path_);
-  EXPECT_EQ(hosts.data, "a:1");
-  EXPECT_EQ(hosts.web, "b:2");
-  EXPECT_EQ(hosts.search, "c:3");
+  EXPECT_EQ(hosts.Data, "a:1");
+  EXPECT_EQ(hosts.Web, "b:2");
+  EXPECT_EQ(hosts.Search, "c:3");
 }
 
 }  // namespace

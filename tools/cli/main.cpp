@@ -103,13 +103,13 @@ std::string Dump(const Json& j) {
 
 Json DaysJson(const ForecastTable& t) {
   Json days = Json::array();
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    days.push_back({{"DayLabel", t.DayLabel[i]},
-                    {"WeatherText", t.WeatherText[i]},
-                    {"Temperature1", t.Temperature1[i]},
-                    {"Temperature2", t.Temperature2[i]},
-                    {"WindDirection", t.WindDirection[i]},
-                    {"WindForce", t.WindForce[i]}});
+  for (const nubivex::ForecastDay& d : t) {
+    days.push_back({{"DayLabel", d.DayLabel},
+                    {"WeatherText", d.WeatherText},
+                    {"Temperature1", d.Temperature1},
+                    {"Temperature2", d.Temperature2},
+                    {"WindDirection", d.WindDirection},
+                    {"WindForce", d.WindForce}});
   }
   return days;
 }
@@ -130,7 +130,7 @@ std::string MissingParts(const nubivex::CurrentReport& r) {
 int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string& code) {
   const nubivex::CurrentReport r = nubivex::FetchCurrentWeather(hosts, code, o.fetch);
   const std::string missing = MissingParts(r);
-  const nubivex::CurrentConditions& c = r.conditions;
+  const nubivex::CurrentConditions& c = r.Conditions;
   const std::vector<std::pair<const char*, const std::string*>> fields = {
       {"ObservationTime", &c.ObservationTime}, {"ObservationDate", &c.ObservationDate},
       {"CityNumber", &c.CityNumber},           {"CityName", &c.CityName},
@@ -144,16 +144,16 @@ int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string&
     Json conditions = Json::object();
     for (const auto& [name, value] : fields) conditions[name] = *value;
     Json alarms = Json::array();
-    for (std::size_t i = 0; i < r.alarms.size(); ++i) {
-      alarms.push_back({{"Detail", r.alarms.Detail[i]},
-                        {"Title", r.alarms.Title[i]},
-                        {"Level", r.alarms.Level[i]},
-                        {"Kind", r.alarms.Kind[i]}});
+    for (std::size_t i = 0; i < r.Alarms.size(); ++i) {
+      alarms.push_back({{"Detail", r.Alarms.Detail[i]},
+                        {"Title", r.Alarms.Title[i]},
+                        {"Level", r.Alarms.Level[i]},
+                        {"Kind", r.Alarms.Kind[i]}});
     }
     Json out = {{"city", code},
                 {"conditions", conditions},
-                {"sunset", r.sun.sunset},
-                {"sunrise", r.sun.sunrise},
+                {"sunset", r.Sun.Sunset},
+                {"sunrise", r.Sun.Sunrise},
                 {"alarms", alarms}};
     // Only when something is missing, so an empty alarm list is never taken for "no alarms".
     if (!missing.empty()) out["missing"] = missing;
@@ -161,18 +161,18 @@ int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string&
   } else {
     std::vector<std::vector<std::string>> rows = {{"CityCode", code}};
     for (const auto& [name, value] : fields) rows.push_back({name, *value});
-    rows.push_back({"Sunset", r.sun.sunset});
-    rows.push_back({"Sunrise", r.sun.sunrise});
-    rows.push_back({"Alarms", std::to_string(r.alarms.size())});
+    rows.push_back({"Sunset", r.Sun.Sunset});
+    rows.push_back({"Sunrise", r.Sun.Sunrise});
+    rows.push_back({"Alarms", std::to_string(r.Alarms.size())});
     std::cout << nubivex::FormatTable(rows);
-    if (r.alarms.size() > 0) {
+    if (r.Alarms.size() > 0) {
       std::vector<std::vector<std::string>> alarmRows = {{"Level", "Kind", "Title"}};
-      for (std::size_t i = 0; i < r.alarms.size(); ++i) {
-        alarmRows.push_back({r.alarms.Level[i], r.alarms.Kind[i], r.alarms.Title[i]});
+      for (std::size_t i = 0; i < r.Alarms.size(); ++i) {
+        alarmRows.push_back({r.Alarms.Level[i], r.Alarms.Kind[i], r.Alarms.Title[i]});
       }
       std::cout << "\n" << nubivex::FormatTable(alarmRows);
-      for (std::size_t i = 0; i < r.alarms.size(); ++i) {
-        std::cout << "\n" << nubivex::TerminalSafeText(r.alarms.Detail[i]) << "\n";
+      for (std::size_t i = 0; i < r.Alarms.size(); ++i) {
+        std::cout << "\n" << nubivex::TerminalSafeText(r.Alarms.Detail[i]) << "\n";
       }
     }
   }
@@ -190,9 +190,8 @@ int Forecast(const Options& o, const ForecastTable& days, const nubivex::Documen
   } else {
     std::vector<std::vector<std::string>> rows = {
         {"DayLabel", "WeatherText", "Temperature1", "Temperature2", "WindDirection", "WindForce"}};
-    for (std::size_t i = 0; i < days.size(); ++i) {
-      rows.push_back({days.DayLabel[i], days.WeatherText[i], days.Temperature1[i], days.Temperature2[i],
-                      days.WindDirection[i], days.WindForce[i]});
+    for (const nubivex::ForecastDay& d : days) {
+      rows.push_back({d.DayLabel, d.WeatherText, d.Temperature1, d.Temperature2, d.WindDirection, d.WindForce});
     }
     std::cout << nubivex::FormatTable(rows);
   }
@@ -221,11 +220,11 @@ int Search(const Options& o, const nubivex::ServiceHosts& hosts) {
   }
   if (o.json) {
     Json results = Json::array();
-    for (const auto& m : found) results.push_back({{"name", m.name}, {"code", m.code}});
+    for (const auto& m : found) results.push_back({{"name", m.Name}, {"code", m.Code}});
     std::cout << Dump(Json{{"words", words}, {"results", results}}) << "\n";
   } else {
     std::vector<std::vector<std::string>> rows = {{"name", "code"}};
-    for (const auto& m : found) rows.push_back({m.name, m.code});
+    for (const auto& m : found) rows.push_back({m.Name, m.Code});
     std::cout << nubivex::FormatTable(rows);
   }
   return 0;
@@ -276,9 +275,9 @@ int main(int argc, char** argv) {
 
   const std::string settingsPath = nubivex::FindSettingsPath(nubivex::ExecutableDir());
   nubivex::ServiceHosts hosts = nubivex::ReadServiceHosts(settingsPath);
-  if (o.dataHost) hosts.data = *o.dataHost;
-  if (o.webHost) hosts.web = *o.webHost;
-  if (o.searchHost) hosts.search = *o.searchHost;
+  if (o.dataHost) hosts.Data = *o.dataHost;
+  if (o.webHost) hosts.Web = *o.webHost;
+  if (o.searchHost) hosts.Search = *o.searchHost;
 
   if (o.command == "search") return Search(o, hosts);
 

@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_service/fake_service.h"
-#include "test_support.h"
+#include "../support/weather_records.h"
 #include "text/text.h"
 #include "weather/terminal_table.h"
 
@@ -178,7 +178,7 @@ TEST_F(CliTest, SearchAsJson) {
   Outcome r = Cli({"--json", "search", "北京"});
   EXPECT_EQ(r.status, 0) << r.err;
   Json results = Json::array();
-  for (const CityMatch& m : testing::BeijingMatches()) results.push_back({{"name", m.name}, {"code", m.code}});
+  for (const CityMatch& m : testing::BeijingMatches()) results.push_back({{"name", m.Name}, {"code", m.Code}});
   EXPECT_EQ(ParseOut(r), (Json{{"words", "北京"}, {"results", results}}));
 
   // Several words are joined by a space; nothing found is still a success.
@@ -398,7 +398,7 @@ TEST_F(CliTest, PlainTablesLineUpByDisplayWidth) {
   r = Cli({"search", "北京"});
   EXPECT_EQ(r.status, 0) << r.err;
   rows = {{"name", "code"}};
-  for (const CityMatch& m : testing::BeijingMatches()) rows.push_back({m.name, m.code});
+  for (const CityMatch& m : testing::BeijingMatches()) rows.push_back({m.Name, m.Code});
   ExpectAligned(r.out, rows);
 
   r = Cli({"now", "101280101"});

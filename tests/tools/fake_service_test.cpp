@@ -13,7 +13,7 @@
 
 #include "fake_service/fake_service.h"
 #include "raw_http.h"
-#include "test_support.h"
+#include "../support/weather_records.h"
 
 namespace nubivex {
 namespace {

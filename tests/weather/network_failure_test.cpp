@@ -66,11 +66,11 @@ CurrentReport Report(const std::string& failed, const DocumentResult& why, const
   CurrentReport r;
   r.ConditionsResult = r.SunResult = r.AlarmsResult = DocumentResult::Ok();
   if (failed.find('c') != std::string::npos) r.ConditionsResult = why;
-  else r.conditions = Conditions("小雨", "2.0", "14:45");
+  else r.Conditions = Conditions("小雨", "2.0", "14:45");
   if (failed.find('s') != std::string::npos) r.SunResult = why;
-  else r.sun = {"16:52", "07:26"};
+  else r.Sun = {"16:52", "07:26"};
   if (failed.find('a') != std::string::npos) r.AlarmsResult = why;
-  else r.alarms = alarms;
+  else r.Alarms = alarms;
   return r;
 }
 
@@ -167,7 +167,7 @@ TEST(CurrentViewRules, WhichDocumentFailedDecidesWhatEachPartShows) {
     // "No alarms" only ever after the alarm document was fetched and held none.
     if (v.AlarmText == kNoAlarmsText) {
       EXPECT_TRUE(report.AlarmsResult.Fetched());
-      EXPECT_EQ(report.alarms.size(), 0u);
+      EXPECT_EQ(report.Alarms.size(), 0u);
     }
     for (const std::string& value : v.Values) {
       EXPECT_EQ(value.find("Null"), std::string::npos);

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the weather tests: fixtures on disk and forecast tables as comparable rows.
+// Helpers shared by the weather and tools tests: fixtures on disk and forecast tables as comparable rows.
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "weather/parsers.h"
-#include "weather/weather_state.h"
+#include "weather/records.h"
 
 namespace nubivex::testing {
 
@@ -30,18 +30,11 @@ inline std::ostream& operator<<(std::ostream& os, const Day& d) {
             << " | " << d.force << "}";
 }
 
-// The table as rows; also checks that its columns are parallel (a row list would hide a short column).
+// The table as the tests' rows.
 inline std::vector<Day> DaysOf(const ForecastTable& t) {
   std::vector<Day> days;
-  const std::size_t n = t.DayLabel.size();
-  if (t.WeatherText.size() != n || t.Temperature1.size() != n || t.Temperature2.size() != n ||
-      t.WindDirection.size() != n || t.WindForce.size() != n) {
-    days.push_back({"<columns of different lengths>", "", "", "", "", ""});
-    return days;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    days.push_back({t.DayLabel[i], t.WeatherText[i], t.Temperature1[i], t.Temperature2[i], t.WindDirection[i],
-                    t.WindForce[i]});
+  for (const ForecastDay& d : t) {
+    days.push_back({d.DayLabel, d.WeatherText, d.Temperature1, d.Temperature2, d.WindDirection, d.WindForce});
   }
   return days;
 }
@@ -67,7 +60,7 @@ inline std::vector<Alarm> AlarmsOf(const AlarmTable& t) {
 }
 
 inline std::ostream& operator<<(std::ostream& os, const CityMatch& m) {
-  return os << "{" << m.name << " | " << m.code << "}";
+  return os << "{" << m.Name << " | " << m.Code << "}";
 }
 
 // Expected values, read off the recorded responses by eye.

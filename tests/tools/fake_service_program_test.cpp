@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "raw_http.h"
-#include "test_support.h"
+#include "../support/weather_records.h"
 
 extern char** environ;
 
