@@ -32,6 +32,8 @@ class AppTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("xdg")));
+    // The last known weather is cached per user: each test has its own, never the person's running the tests.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath("cache")));
     ui::SetMessageBoxResponder([this](const QString& text, int style, const QString& title) {
       boxes_.push_back({text, style, title});
       return answer_;

@@ -53,7 +53,8 @@ TEST_F(PreferencesTest, NoTrayIconSwitchRemovesTheIconAtOnce) {
   EXPECT_EQ(program_->TrayIcon(), nullptr);
   program_->UpdateTrayIcon();
   ASSERT_NE(program_->TrayIcon(), nullptr);
-  EXPECT_EQ(program_->TrayIcon()->toolTip(), QStringLiteral("Nubivex - 双击显隐，右击退出"));
+  // With no weather had from the (dead) service, the tooltip also says so.
+  EXPECT_EQ(program_->TrayIcon()->toolTip(), QStringLiteral("Nubivex - 双击显隐，右击退出\n暂无数据 · 网络不可用"));
 }
 
 TEST_F(PreferencesTest, RadioButtonsWriteTheirDigit) {

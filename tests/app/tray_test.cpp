@@ -81,11 +81,23 @@ TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPicture) {
     EXPECT_FALSE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon())) << k;
   }
 
-  // No picture (the main page shows none of the seven): no icon chosen, so none is shown.
+  // No picture (no weather known yet): no weather icon is made up; the program icon stays, so a hidden window
+  // can still be reached, and the tooltip says there is no data yet.
   weather_.Picture = kNoPicture;
+  weather_.StaleMark = "暂无数据 · 网络不可用";
   Update();
-  EXPECT_FALSE(tray_->Exists());
+  ASSERT_TRUE(tray_->Exists());
   EXPECT_EQ(tray_->ChosenPicture(), 0);
+  EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon()));
+  EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出\n暂无数据 · 网络不可用"));
+  weather_.StaleMark.clear();
+
+  // Old weather keeps its icon, and the tooltip says since when and why, whole, after the cut tooltip.
+  weather_ = {kRainPicture, "雷阵雨转中到大雨", "3.2℃", "14:35", "数据更新于 14:35 · 网络不可用"};
+  Update();
+  EXPECT_EQ(tray_->ChosenPicture(), 4);
+  EXPECT_EQ(Tooltip(), Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显\n数据更新于 14:35 · 网络不可用"));
+  weather_.StaleMark.clear();
 
   // The plain icon comes back when the switch goes off.
   preferences_.ShowTemperature = false;
@@ -126,7 +138,9 @@ TEST_F(TrayTest, TheTemperatureTooltipIsCutAt62BytesOnACharacterBoundary) {
   EXPECT_EQ(Tooltip(), Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显"));
 }
 
-TEST_F(TrayTest, BeforeTheFirstRefreshTheFormTextsMakeTheTooltip) {
+// Before any weather is known the tray makes none up: no sunny icon, no "Null - Null ()" (this test replaced the
+// one that expected exactly that from the form's placeholder texts).
+TEST_F(TrayTest, BeforeTheFirstRefreshNoWeatherIsMadeUp) {
   // The program as created, before its start-up routine and its first refresh.
   window_ = std::make_unique<MainWindow>();
   ProgramOptions options;
@@ -136,14 +150,11 @@ TEST_F(TrayTest, BeforeTheFirstRefreshTheFormTextsMakeTheTooltip) {
   Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度")->SetChecked(true);
   program_->UpdateTrayIcon();
   ASSERT_NE(program_->TrayIcon(), nullptr);
-  EXPECT_EQ(program_->Tray().ChosenPicture(), 1) << "the form shows the sunny picture";
-  EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), ui::WeatherPictureBytes(1));
+  EXPECT_EQ(program_->Tray().ChosenPicture(), 0) << "the program icon, not a made-up weather";
   const QString tooltip = program_->TrayIcon()->toolTip();
-  const QString weather = Control<ui::Label>("标签EX_天气状态")->Caption();
-  const QString temperature = Control<ui::Label>("标签EX_天气温度")->Caption();
-  EXPECT_EQ(tooltip, QString::fromStdString(alarms::TemperatureTooltip(weather.toStdString(),
-                                                                        temperature.toStdString(), "")));
-  EXPECT_TRUE(tooltip.contains(Q(" ()\r\n")));
+  EXPECT_FALSE(tooltip.contains(Q("Null")));
+  EXPECT_FALSE(tooltip.contains(Q(" ()")));
+  EXPECT_TRUE(tooltip.startsWith(Q("Nubivex - ")));
 }
 
 TEST_F(TrayTest, AfterARefreshTheIconIsTheMainPagesPictureAndTheTooltipItsTexts) {
