@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/background.h"
+#include "weather/fetchers.h"
 #include "app/main_window.h"
 #include "app/weather_source.h"
 #include "weather/records.h"
@@ -31,7 +32,9 @@ class ForecastPages : public QObject {
 
   // Rebuilds `list` from `table` and shows `successPage`; with fewer than kMinimumDays days it says
   // "获取数据失败", shows the main page and leaves the list as it was.
-  void FillForecastList(const ForecastTable& table, ui::SuperList* list, Page successPage);
+  // A fetched list of at least kMinimumDays days fills the list and shows its page; anything else says why.
+  void FillForecastList(const ForecastTable& table, const DocumentResult& result, ui::SuperList* list,
+                        Page successPage);
 
   const ForecastTable& SevenDayTable() const { return sevenDayTable_; }
   const ForecastTable& FifteenDayTable() const { return fifteenDayTable_; }
@@ -41,8 +44,13 @@ class ForecastPages : public QObject {
   void forecastShown(int successPage, bool filled);
 
  private:
-  void ShowSevenDayForecast(const ForecastTable& table);
-  void ShowFifteenDayForecast(const ForecastTable& table);
+  // A forecast as the worker hands it over: the days and how the page's download ended.
+  struct FetchedForecast {
+    ForecastTable Days;
+    DocumentResult Result;
+  };
+  void ShowSevenDayForecast(const ForecastTable& table, const DocumentResult& result);
+  void ShowFifteenDayForecast(const ForecastTable& table, const DocumentResult& result);
   MainWindow& window_;
   const WeatherSource& source_;
   ForecastTable sevenDayTable_ = InitialForecastTable();

@@ -172,20 +172,22 @@ TEST_F(ForecastPagesTest, FifteenDayPageListsDaysEightToFifteen) {
   EXPECT_EQ(Rows(kSevenDay.list), 0) << "the other list is not touched";
 }
 
-// Every way a fetch can fail: the box "获取数据失败" with the error icon and the default title, then the main
+// Every way a fetch can fail: the box "获取数据失败" with the cause when the service could not be asked (this
+// test once expected the bare text for every failure), the error icon and the default title, then the main
 // page; the rows of the last good fetch stay, the table holds what this fetch found.
 TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
   struct Failure {
     const char* what;
     const char* mode;  // misbehaviour of the service, or nullptr: the six-day city
     std::size_t daysKept;
+    const char* message;  // nullptr: "获取数据失败", with or without a cause
   };
   const Failure failures[] = {
-      {"status 500", "status:500", 0},
-      {"empty body", "empty", 0},
-      {"an error page", "html", 0},
-      {"cut short", "truncate", 0},
-      {"six days", nullptr, 6},
+      {"status 500", "status:500", 0, "获取数据失败：天气服务返回错误 (HTTP 500)"},
+      {"empty body", "empty", 0, "获取数据失败：天气服务的回答无法使用"},
+      {"an error page", "html", 0, "获取数据失败：天气服务的回答无法使用"},
+      {"cut short", "truncate", 0, nullptr},
+      {"six days", nullptr, 6, "获取数据失败"},
   };
   for (const Page& p : {kSevenDay, kFifteenDay}) {
     const bool seven = p.page == 2;
@@ -208,7 +210,11 @@ TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
       ASSERT_TRUE(shown.wait(20000));
       EXPECT_FALSE(shown.at(0).at(1).toBool());
       ASSERT_EQ(boxes_.size(), 1u);
-      EXPECT_EQ(boxes_[0].text, QStringLiteral("获取数据失败"));
+      if (f.message) {
+        EXPECT_EQ(boxes_[0].text, QString::fromUtf8(f.message));
+      } else {
+        EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral("获取数据失败"))) << boxes_[0].text.toStdString();
+      }
       EXPECT_EQ(boxes_[0].style, 16);
       EXPECT_EQ(boxes_[0].title, QStringLiteral("信息："));
       EXPECT_EQ(CurrentPage(), 1);
@@ -295,7 +301,7 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
   // Rows left from before are replaced, not added to.
   for (int i = 0; i < 3; ++i) ui::InsertItem_SuperListboxEx(list, -1);
 
-  pages_->FillForecastList(table, list, nubivex::Page::SevenDay);
+  pages_->FillForecastList(table, DocumentResult::Ok(), list, nubivex::Page::SevenDay);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(CurrentPage(), 2);
   ASSERT_EQ(Rows(kSevenDay.list), 8);
@@ -310,7 +316,7 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
 
   // Six days: the message, the main page, the list as it was.
   table.resize(6);
-  pages_->FillForecastList(table, list, nubivex::Page::SevenDay);
+  pages_->FillForecastList(table, DocumentResult::Ok(), list, nubivex::Page::SevenDay);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QStringLiteral("获取数据失败"));
   EXPECT_EQ(CurrentPage(), 1);
