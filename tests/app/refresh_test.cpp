@@ -1,4 +1,5 @@
 // The refresh cycle against the fake weather service: what the main page shows, the countdown and the pages.
+#include <QTest>
 #include <QTimer>
 
 #include "app_fixture.h"
@@ -126,6 +127,36 @@ TEST_F(RefreshTest, AFailedDocumentKeepsWhatWasKnownMarkedOld) {
   EXPECT_TRUE(Control<ui::PictureBox>("图片框_天气状态标识")->Picture().isEmpty()) << "no made-up sun";
   EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 1);
   EXPECT_TRUE(Timer()->isActive());
+}
+
+// F5 and a click on the countdown line refresh at once, keep the page, start the countdown over, and are
+// ignored while a refresh runs.
+TEST_F(RefreshTest, F5AndAClickOnTheCountdownRefreshAtOnce) {
+  StartCity("101010100");
+  ASSERT_TRUE(WaitForRefresh());
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  window_->activateWindow();
+  Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(5);
+  program_->RefreshCountdown().RefreshElapsedSeconds = 100;
+
+  std::size_t before = service_.RequestCount();
+  QSignalSpy finished(program_.get(), &Program::refreshFinished);
+  QTest::mouseClick(Control<ui::Label>("标签EX_提示标签"), Qt::LeftButton);
+  EXPECT_TRUE(program_->RefreshRunning());
+  EXPECT_EQ(program_->RefreshCountdown().RefreshElapsedSeconds, 0);
+  // While it runs, more clicks and F5 start nothing.
+  QTest::mouseClick(Control<ui::Label>("标签EX_提示标签"), Qt::LeftButton);
+  QTest::keyClick(window_.get(), Qt::Key_F5);
+  ASSERT_TRUE(finished.wait(20000));
+  EXPECT_EQ(service_.RequestCount() - before, 3u) << "one refresh";
+  EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 5) << "the page stays";
+
+  before = service_.RequestCount();
+  QTest::keyClick(window_.get(), Qt::Key_F5);
+  EXPECT_TRUE(program_->RefreshRunning());
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_EQ(service_.RequestCount() - before, 3u);
 }
 
 TEST_F(RefreshTest, GreetingFollowsTheInjectedHour) {

@@ -626,11 +626,12 @@ class Session:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
-STATUS_AFTER_REFRESH = re.compile(r"^(刷新数据完成|\d+ 秒后刷新)$")
+# A refresh that ended well, or one that failed in whole or in part (the cause, then the quick retry).
+STATUS_AFTER_REFRESH = re.compile(r"^(刷新数据完成|\d+ 秒后刷新|(刷新失败|部分数据未更新)：.+)$")
 
 
 def refresh_done(session, program):
-    """True once the status line says a refresh has ended ("刷新数据完成" or the countdown)."""
+    """True once the status line says a refresh has ended ("刷新数据完成", the countdown, or what failed)."""
     text = session.read_labels(program, ["标签EX_提示标签"])["标签EX_提示标签"] or ""
     return bool(STATUS_AFTER_REFRESH.match(text))
 
