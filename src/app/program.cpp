@@ -127,9 +127,21 @@ void Program::RefreshTimerTick() {
     st.RefreshElapsedSeconds = 0;
     StartRefresh(RefreshKind::Timer);
   }
-  const std::int64_t left = std::int64_t{due} - st.RefreshElapsedSeconds;
-  window_.Controls().Status->SetCaption(
-      Q(CountdownStatusText(static_cast<int>(left), lastReport_ ? &*lastReport_ : nullptr)));
+  const int left = static_cast<int>(std::int64_t{due} - st.RefreshElapsedSeconds);
+  const CurrentReport* last = lastReport_ ? &*lastReport_ : nullptr;
+  SetStatus(CountdownStatusShortText(left, last), CountdownStatusText(left, last));
+}
+
+void Program::SetStatus(const std::string& caption, const std::string& full) {
+  ui::Label* status = window_.Controls().Status;
+  status->SetCaption(Q(caption));
+  // The line is narrow: the cause stands in full in what a screen reader says and in the tooltip.
+  if (full != caption) {
+    status->setAccessibleName(Q(full));
+    status->setToolTip(ui::PlainToolTip(Q(full)));
+  } else {
+    status->setToolTip(QString());
+  }
 }
 
 void Program::RefreshNow() {
@@ -203,7 +215,7 @@ void Program::ShowRefresh(RefreshKind kind, const CurrentReport& report) {
 
   timer_->start(1000);
   lastTickWall_ = 0;  // the countdown resumes: the sleep check starts afresh
-  window_.Controls().Status->SetCaption(Q(RefreshResultText(report)));
+  SetStatus(RefreshResultShortText(report), RefreshResultText(report));
   refreshing_ = false;
   TrimWorkingSet();
   emit refreshFinished(static_cast<int>(kind));

@@ -141,6 +141,8 @@ class Program : public QObject {
   BackgroundReceiver receiver_;
 
   LocalTime Now() const;
+  // The status line: a caption that fits, and the full text for the tooltip and screen readers.
+  void SetStatus(const std::string& caption, const std::string& full);
   // Puts a view of the current weather on the main page and into the tray's values.
   void ApplyView(const CurrentView& view);
 };

@@ -288,6 +288,20 @@ std::string CountdownStatusText(int secondsLeft, const CurrentReport* lastReport
   return RefreshResultText(*lastReport) + " · " + std::to_string(secondsLeft) + " 秒后重试";
 }
 
+std::string RefreshResultShortText(const CurrentReport& report) {
+  switch (OutcomeOf(report)) {
+    case RefreshOutcome::kComplete: return "刷新数据完成";
+    case RefreshOutcome::kPartial: return "部分数据未更新";
+    case RefreshOutcome::kFailed: return "刷新失败";
+  }
+  return {};
+}
+
+std::string CountdownStatusShortText(int secondsLeft, const CurrentReport* lastReport) {
+  if (!lastReport || OutcomeOf(*lastReport) == RefreshOutcome::kComplete) return CountdownText(secondsLeft);
+  return RefreshResultShortText(*lastReport) + " · " + std::to_string(secondsLeft) + " 秒后重试";
+}
+
 std::string TrayTooltipText(const std::string& tooltip, const CurrentView& view) {
   if (!view.Stale || view.StaleMark.empty()) return tooltip;
   return tooltip + "\n" + view.StaleMark;

@@ -126,6 +126,10 @@ std::string RefreshResultText(const CurrentReport& report);
 // The status line while counting down: after a complete refresh CountdownText; after a failed or partial one
 // the cause and the quick retry, "刷新失败：无法连接天气服务 · 29 秒后重试".
 std::string CountdownStatusText(int secondsLeft, const CurrentReport* lastReport);
+// The same two lines short enough for the status line's place ("刷新失败 · 29 秒后重试"); the full texts above
+// go to its tooltip and its accessible name, and the cause also shows on the time line.
+std::string RefreshResultShortText(const CurrentReport& report);
+std::string CountdownStatusShortText(int secondsLeft, const CurrentReport* lastReport);
 // Before the first data of this run has arrived.
 inline constexpr const char* kFetchingText = "正在获取数据…";
 

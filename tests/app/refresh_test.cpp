@@ -76,7 +76,11 @@ TEST_F(RefreshTest, AFailedDocumentKeepsWhatWasKnownMarkedOld) {
   ASSERT_TRUE(WaitForRefresh());
   EXPECT_EQ(Caption("标签EX_气象预警"), QStringLiteral("预警信息暂时未知（无法获取）"));
   EXPECT_EQ(Caption("标签EX_城市名称"), QStringLiteral("北京"));
-  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("部分数据未更新：天气服务返回错误 (HTTP 404)"));
+  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("部分数据未更新"));
+  // The narrow status line names the cause in full to screen readers and in its tooltip.
+  EXPECT_EQ(Control<ui::Label>("标签EX_提示标签")->accessibleName(),
+            QStringLiteral("部分数据未更新：天气服务返回错误 (HTTP 404)"));
+  EXPECT_EQ(Control<ui::Label>("标签EX_提示标签")->toolTip(), QStringLiteral("部分数据未更新：天气服务返回错误 (HTTP 404)"));
   EXPECT_EQ(program_->Weather().Alarms.size(), 0u);
   EXPECT_EQ(program_->FailuresInARow(), 1);
   EXPECT_EQ(program_->NextRefreshDue(), 30) << "the quick retry";
@@ -97,11 +101,14 @@ TEST_F(RefreshTest, AFailedDocumentKeepsWhatWasKnownMarkedOld) {
   EXPECT_EQ(Caption("标签EX_今日日落"), QStringLiteral("今日落：16:51"));
   EXPECT_EQ(Caption("标签EX_气象预警"),
             QStringLiteral("预警信息暂时未知，以下为 10:30 的预警（点击查看详情）\r\n大风蓝色预警"));
-  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("刷新失败：无法连接天气服务"));
+  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("刷新失败"));
+  EXPECT_EQ(Control<ui::Label>("标签EX_提示标签")->accessibleName(), QStringLiteral("刷新失败：无法连接天气服务"));
   EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), ui::SunnyPicture()) << "picture kept";
   EXPECT_EQ(program_->Weather().Alarms.size(), 1u) << "the details stay a click away";
   program_->RefreshTimerTick();
-  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("刷新失败：无法连接天气服务 · 29 秒后重试"));
+  EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("刷新失败 · 29 秒后重试"));
+  EXPECT_EQ(Control<ui::Label>("标签EX_提示标签")->accessibleName(),
+            QStringLiteral("刷新失败：无法连接天气服务 · 29 秒后重试"));
 
   // The next start, service still gone: the cached weather at once, then marked with the cause.
   program_.reset();

@@ -250,24 +250,30 @@ struct StatusCase {
   DocumentResult why;
   std::string afterRefresh;
   std::string countdown;  // with 29 seconds left
+  std::string shortAfterRefresh;
+  std::string shortCountdown;
 };
 
 TEST(StatusLine, SaysWhatHappenedAndWhenTheNextTryIs) {
   const StatusCase cases[] = {
-      {"complete", "", {}, "刷新数据完成", "29 秒后刷新"},
-      {"failed", "csa", kConnect, "刷新失败：无法连接天气服务", "刷新失败：无法连接天气服务 · 29 秒后重试"},
+      {"complete", "", {}, "刷新数据完成", "29 秒后刷新", "刷新数据完成", "29 秒后刷新"},
+      {"failed", "csa", kConnect, "刷新失败：无法连接天气服务", "刷新失败：无法连接天气服务 · 29 秒后重试", "刷新失败",
+       "刷新失败 · 29 秒后重试"},
       {"timed out", "csa", kStalled, "刷新失败：天气服务无响应（超时）",
-       "刷新失败：天气服务无响应（超时） · 29 秒后重试"},
+       "刷新失败：天气服务无响应（超时） · 29 秒后重试", "刷新失败", "刷新失败 · 29 秒后重试"},
       {"alarms only", "a", k503, "部分数据未更新：天气服务返回错误 (HTTP 503)",
-       "部分数据未更新：天气服务返回错误 (HTTP 503) · 29 秒后重试"},
+       "部分数据未更新：天气服务返回错误 (HTTP 503) · 29 秒后重试", "部分数据未更新", "部分数据未更新 · 29 秒后重试"},
   };
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.name);
     const CurrentReport r = Report(c.failed, c.why);
     EXPECT_EQ(RefreshResultText(r), c.afterRefresh);
     EXPECT_EQ(CountdownStatusText(29, &r), c.countdown);
+    EXPECT_EQ(RefreshResultShortText(r), c.shortAfterRefresh);
+    EXPECT_EQ(CountdownStatusShortText(29, &r), c.shortCountdown);
   }
   EXPECT_EQ(CountdownStatusText(300, nullptr), "300 秒后刷新");
+  EXPECT_EQ(CountdownStatusShortText(300, nullptr), "300 秒后刷新");
 }
 
 TEST(TrayTooltip, OldDataIsMarked) {
