@@ -77,6 +77,17 @@ void Program::MainWindowCreated() {
   source_.Hosts = options_.hosts ? *options_.hosts : ReadServiceHosts(settings_.SettingsPath());
   source_.CityCode = settings_.ReadSetting(SettingKey::Code);
   window_.ShowPage(Page::Loading);
+  // The last known weather of this city, shown at once with its age while the first refresh runs; without
+  // one, dashes: the form's placeholders never reach the screen (this comes before the window is shown).
+  cachePath_ = ReportCachePath();
+  const LocalTime now = Now();
+  if (std::optional<KnownWeather> cached = ReadReportCache(cachePath_, source_.CityCode, now.Seconds)) {
+    known_ = std::move(*cached);
+    weather_.Conditions = known_.Conditions;
+    weather_.Alarms = known_.Alarms;
+  }
+  ApplyView(ViewOf(known_, nullptr, now));
+  if (!known_.Empty()) window_.ShowPage(Page::Main);
   alarms_->Bookkeeping().NotifiedAlarmCount = TextToInt(settings_.ReadSetting(SettingKey::AlaR));
 
   const prefs::StartupChoices choices = prefs_->Load();
@@ -87,17 +98,6 @@ void Program::MainWindowCreated() {
   userName_ = ReadUserName();
   window_.About().Version->SetCaption(Q("Nubivex v" + ReadFileVersion()));
 
-  // The last known weather of this city, shown at once with its age while the first refresh runs; without
-  // one, dashes: the form's placeholders never reach the screen.
-  cachePath_ = ReportCachePath();
-  const LocalTime now = Now();
-  if (std::optional<KnownWeather> cached = ReadReportCache(cachePath_, source_.CityCode, now.Seconds)) {
-    known_ = std::move(*cached);
-    weather_.Conditions = known_.Conditions;
-    weather_.Alarms = known_.Alarms;
-  }
-  ApplyView(ViewOf(known_, nullptr, now));
-  if (!known_.Empty()) window_.ShowPage(Page::Main);
 
   // The countdown ticks from the moment the window exists; the first refresh stops it until it is done.
   timer_->start(1000);
