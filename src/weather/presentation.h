@@ -144,9 +144,8 @@ int NextRefreshSeconds(int failuresInARow, int intervalSeconds);
 // more than a minute beyond what the steady clock, which stands still in sleep, measured.
 bool ClockJumpedAhead(std::int64_t wallSecondsPassed, std::int64_t steadySecondsPassed);
 
-// The city search page and the forecast pages: what a finished job says.
-inline constexpr const char* kNoPlaceFoundText = "没有找到这个地方，请换个名称试试";
-// "无法连接天气服务，搜索未完成" style: the search could not be made, which is not "no place found".
+// The city search page and the forecast pages: what a failed job says. A search that found no place says
+// nothing (its empty list is the answer); "搜索失败：无法连接天气服务" means the service could not be asked.
 std::string SearchFailureText(const DocumentResult& result);
 // "获取数据失败：无法连接天气服务"; the forecast pages' message names the cause.
 std::string ForecastFailureText(const DocumentResult& result);
