@@ -1,5 +1,5 @@
-// The entry: state first, then the single-instance lock (before Qt or the settings file are touched), then the
-// application, the main window and the message loop.
+// The entry: --version and --help first, then the state, the single-instance lock (before Qt or the settings
+// file are touched), the application, the main window and the message loop.
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -8,13 +8,17 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/background.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "platform/single_instance.h"
+#include "nubivex_version.h"
 #include "settings/settings.h"
 #include "weather/weather_state.h"
 
@@ -53,9 +57,24 @@ void InstallQuitSignals() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &action, nullptr);
 }
 
+// Prints an answer to a command-line question; 0 when all of it reached stdout (a closed pipe or a full disk
+// is a failure a script must see).
+int Answer(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0;
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked from a terminal or by a packaging tool: answered before the state, the lock, Qt or the settings
+  // file exist, so it needs no display, leaves a running copy alone and writes no settings file.
+  switch (nubivex::ReadCommandLine(argc, argv)) {
+    case nubivex::CommandLineRequest::Version: return Answer(nubivex::VersionText());
+    case nubivex::CommandLineRequest::Help: return Answer(nubivex::HelpText());
+    case nubivex::CommandLineRequest::Run: break;
+  }
+
   nubivex::CreateWeatherState();
   std::atexit(ReleaseStateOnce);
   const StateReleaseGuard releaseState;  // declared first among the locals, so it runs after all of them
@@ -70,6 +89,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nubivex"));
+  // Ties the windows to the installed menu entry (Wayland's app id, X11's desktop-file hint), so the desktop
+  // shows the entry's name and icon for them.
+  QGuiApplication::setDesktopFileName(QStringLiteral(NUBIVEX_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);  // the program lives on in the tray
 
   nubivex::MainWindow window;
