@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nubivex"));
-  // Ties the windows to the installed menu entry (Wayland's app id, X11's desktop-file hint), so the desktop
-  // shows the entry's name and icon for them.
+  // Wayland's app id: the compositor ties the windows to the installed menu entry and shows its name and icon.
+  // (On X11 the window class "Nubivex" does the same through the entry's StartupWMClass.)
   QGuiApplication::setDesktopFileName(QStringLiteral(NUBIVEX_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);  // the program lives on in the tray
 
