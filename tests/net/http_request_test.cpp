@@ -667,6 +667,18 @@ TEST(HttpRequestDeadline, DrippingServerIsEndedByTheDeadline) {
   EXPECT_EQ(o.failure, HttpFailure::kDeadline);
 }
 
+// A server that thinks for longer than the grace and then sends its whole answer at once is not too slow: the
+// speed is measured from the first byte of the answer.
+TEST(HttpRequestDeadline, AWholeAnswerAfterALongPauseIsNotTooSlow) {
+  RawServer late(std::vector<std::string>{"", OkResponse("late but whole")}, 2500ms);
+  HttpOptions o;
+  o.timeoutSeconds = 5;
+  o.speedGraceSeconds = 1;
+  o.minBytesPerSecond = 1000;
+  EXPECT_EQ(HttpRequest(late.url("/"), o), "late but whole");
+  EXPECT_EQ(o.failure, HttpFailure::kNone);
+}
+
 // The same drip with the minimum speed on: once the grace is over, ten bytes a second is too slow.
 TEST(HttpRequestDeadline, TrickleBelowTheMinimumSpeedIsEnded) {
   std::vector<std::string> pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n"};
