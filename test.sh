@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the plain build, then the whole suite again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then a short run of each fuzzer. Exits non-zero on any failure.
+# Installs what is missing, builds, and runs every test: the plain build and its Debian package, then the whole
+# suite again under AddressSanitizer + UndefinedBehaviorSanitizer, then a short run of each fuzzer. Exits non-zero
+# on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -13,6 +14,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests (Release)"
 ctest --test-dir build -j "$jobs" --timeout 300
+echo "== Debian package (Release)"
+./scripts/check-package.sh build
 
 echo "== build (ASan + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUBIVEX_SANITIZE=ON -DNUBIVEX_BENCH=OFF >/dev/null

@@ -13,6 +13,7 @@ packages=(
   at-spi2-core python3-pyatspi dbus-x11
   fonts-wqy-microhei
   time
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 # One dpkg-query for the whole list. It exits non-zero when it has never heard of a name; such a name simply

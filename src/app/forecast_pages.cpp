@@ -1,5 +1,8 @@
 #include "app/forecast_pages.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "app/main_window.h"
 #include "ui/artwork.h"
 #include "ui/message_box.h"
@@ -72,7 +75,26 @@ void ForecastPages::FillForecastList(const ForecastTable& table, const DocumentR
     return;
   }
   ui::DeleteItem_SuperListboxEx(list, -1);
-  for (const ForecastDay& day : table) {
+  const std::uint64_t generation = ++fillGeneration_[list];
+  AddRows(std::make_shared<const ForecastTable>(table), list, 0, generation, true);
+  window_.ShowPage(successPage);
+  emit forecastShown(static_cast<int>(successPage), true);
+}
+
+bool ForecastPages::Filling(const ui::SuperList* list) const {
+  const auto it = filling_.find(list);
+  return it != filling_.end() && it->second;
+}
+
+void ForecastPages::AddRows(std::shared_ptr<const ForecastTable> table, ui::SuperList* list, std::size_t next,
+                            std::uint64_t generation, bool firstSlice) {
+  if (fillGeneration_[list] != generation) return;  // a newer fill took the list over
+  constexpr qint64 kSliceMs = 8;
+  QElapsedTimer slice;
+  slice.start();
+  for (; next < table->size(); ++next) {
+    if (firstSlice ? next >= kRowsAtOnce : slice.elapsed() >= kSliceMs) break;
+    const ForecastDay& day = (*table)[next];
     const int row = ui::InsertItem_SuperListboxEx(list, -1, 1, 0, 30);
     ui::SetItemTitle_SuperListboxEx(list, row, 1, Q(day.WeatherText));
     ui::SetItemTitle_SuperListboxEx(list, row, 2, Q(day.DayLabel));
@@ -82,8 +104,10 @@ void ForecastPages::FillForecastList(const ForecastTable& table, const DocumentR
       ui::SetItemIco_SuperListboxEx(list, row, 0, ui::WeatherPictureBytes(p));
     }
   }
-  window_.ShowPage(successPage);
-  emit forecastShown(static_cast<int>(successPage), true);
+  filling_[list] = next < table->size();
+  if (next < table->size()) {
+    QTimer::singleShot(0, this, [this, table, list, next, generation] { AddRows(table, list, next, generation, false); });
+  }
 }
 
 }  // namespace nubivex

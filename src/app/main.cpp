@@ -1,6 +1,7 @@
-// The entry: the single-instance lock (before Qt or the settings file are touched), then the application, the
-// main window with its typed form, the program that owns the running state and wires the pieces to the form,
-// and the message loop. Nothing here is process-wide: every piece lives in this function's scope.
+// The entry: --version and --help first, then the single-instance lock (before Qt or the settings file are
+// touched), the application, the main window with its typed form, the program that owns the running state and
+// wires the pieces to the form, and the message loop. Nothing here is process-wide: every piece lives in this
+// function's scope.
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -8,13 +9,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/background.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "platform/single_instance.h"
+#include "nubivex_version.h"
 #include "settings/settings.h"
 
 namespace {
@@ -37,9 +42,24 @@ void InstallQuitSignals() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &action, nullptr);
 }
 
+// Prints an answer to a command-line question; 0 when all of it reached stdout (a closed pipe or a full disk
+// is a failure a script must see).
+int Answer(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0;
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked from a terminal or by a packaging tool: answered before the lock, Qt or the settings file exist, so
+  // it needs no display, leaves a running copy alone and writes no settings file.
+  switch (nubivex::ReadCommandLine(argc, argv)) {
+    case nubivex::CommandLineRequest::Version: return Answer(nubivex::VersionText());
+    case nubivex::CommandLineRequest::Help: return Answer(nubivex::HelpText());
+    case nubivex::CommandLineRequest::Run: break;
+  }
+
   // Another copy of this user's program runs: ask it to show its window and end quietly, before any window,
   // tray icon or settings access.
   nubivex::SingleInstance instance;
@@ -50,6 +70,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nubivex"));
+  // Wayland's app id: the compositor ties the windows to the installed menu entry and shows its name and icon.
+  // (On X11 the window class "Nubivex" does the same through the entry's StartupWMClass.)
+  QGuiApplication::setDesktopFileName(QStringLiteral(NUBIVEX_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);  // the program lives on in the tray
 
   nubivex::MainWindow window;

@@ -16,9 +16,11 @@
 #include "settings/settings.h"
 #include "text/text.h"
 #include "ui/artwork.h"
+#include "ui/message_box.h"
 #include "ui/widgets.h"
 #include "weather/presentation.h"
 #include "weather/report_cache.h"
+#include "weather/service.h"
 
 namespace nubivex {
 namespace {
@@ -76,6 +78,15 @@ Program::~Program() {
 void Program::MainWindowCreated() {
   source_.Hosts = options_.hosts ? *options_.hosts : ReadServiceHosts(settings_.SettingsPath());
   source_.CityCode = settings_.ReadSetting(SettingKey::Code);
+  if (!IsValidCityCode(source_.CityCode)) {
+    // The fetchers ask nothing for such a code; say why, once the window is up, instead of a page that only
+    // looks like a dead service.
+    QTimer::singleShot(0, this, [this] {
+      ui::MessageBox(QString::fromUtf8(kInvalidCityCodeText) + QStringLiteral("\r\n请在“自定义”页重新选择城市。"),
+                     ui::MessageBoxStyle(ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Exclamation),
+                     QStringLiteral("Nubivex"), &window_);
+    });
+  }
   window_.ShowPage(Page::Loading);
   // The last known weather of this city, shown at once with its age while the first refresh runs; without
   // one, dashes: the form's placeholders never reach the screen (this comes before the window is shown).

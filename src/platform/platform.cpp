@@ -229,11 +229,15 @@ bool CreateAutostartEntryFor(const std::string& executablePath) {
   const std::string path = AutostartEntryPath();
   const std::string exec = DesktopExecValue(executablePath);
   if (path.empty() || exec.empty()) return false;
+  // The session's autostart settings list the entry by its name, icon and comment; with the installed icon
+  // theme's id and the menu entry's comment it reads like the program it starts.
   const std::string content =
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=Nubivex\n"
-      "Comment=Nubivex - by: tolmar\n"
+      "Comment=" NUBIVEX_SUMMARY "\n"
+      "Comment[zh_CN]=" NUBIVEX_SUMMARY_ZH "\n"
+      "Icon=" NUBIVEX_APP_ID "\n"
       "Exec=" + exec + "\n"
       "Terminal=false\n";
   return WriteFileAtomically(path, content);

@@ -43,7 +43,8 @@ long AtomicWriteTempPid(std::string_view fileName, std::string_view name);
 // The per-user autostart entry: $XDG_CONFIG_HOME/autostart/Nubivex.desktop (default ~/.config/autostart).
 std::string AutostartEntryPath();
 bool AutostartEntryExists();
-// Writes the entry (atomically, replacing any file of that name) to start the running executable.
+// Writes the entry (atomically, replacing any file of that name) to start the running executable; it carries
+// the program's icon (by its application id) and what the program is, in English and Chinese.
 bool CreateAutostartEntry();
 // The same for a given executable path (what CreateAutostartEntry uses; separate for tests).
 bool CreateAutostartEntryFor(const std::string& executablePath);

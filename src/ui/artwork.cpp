@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QString>
 
+#include "nubivex_version.h"
+
 namespace nubivex::ui {
 
 namespace {
@@ -53,10 +55,12 @@ QIcon TrayIcon(int k) {
 }
 
 QIcon ProgramIcon() {
-  QIcon icon;
+  QIcon compiledIn;
   for (int size : {16, 24, 32, 48, 64, 128})
-    icon.addFile(QStringLiteral(":/icons/nubivex-%1.png").arg(size), QSize(size, size));
-  return icon;
+    compiledIn.addFile(QStringLiteral(":/icons/nubivex-%1.png").arg(size), QSize(size, size));
+  // An installed program finds its icon in the icon theme, where the menu entry finds it too, so a theme that
+  // restyles it restyles the window and the tray alike; run from its build folder it draws its own pictures.
+  return QIcon::fromTheme(QStringLiteral(NUBIVEX_APP_ID), compiledIn);
 }
 
 QByteArray ProgramPictureBytes() { return ResourceBytes(QStringLiteral(":/icons/nubivex-128.png")); }

@@ -31,7 +31,8 @@ int WeatherPictureIndex(const QByteArray& bytes);
 
 // Tray icon k (1..7, paired with weather picture k) with its 32 and 16 pixel images; null for other k.
 QIcon TrayIcon(int k);
-// The program icon, 16 to 64 pixels (and 128 for large uses).
+// The program icon: the icon theme's icon named by the application id when one is installed, else the
+// compiled-in pictures, 16 to 64 pixels (and 128 for large uses).
 QIcon ProgramIcon();
 QByteArray ProgramPictureBytes();  // the 128-pixel program picture file
 

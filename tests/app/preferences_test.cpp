@@ -165,7 +165,9 @@ TEST_F(PreferencesTest, AutostartSwitchCreatesAndRemovesTheEntry) {
   EXPECT_EQ(boxes_[0].title, QStringLiteral("信息：")) << "no title of its own";
   QFile f(entry);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(f.readAll().contains("Comment=Nubivex - by: tolmar"));
+  const QByteArray content = f.readAll();
+  EXPECT_TRUE(content.contains("\nIcon=io.github.tolmar.Nubivex\n"));
+  EXPECT_TRUE(content.contains("\nComment=Live weather, forecasts and weather alarms for one place\n"));
   f.close();
 
   boxes_.clear();

@@ -336,12 +336,14 @@ class Session:
     def settings_path(self, folder="app"):
         return os.path.join(self.tmp, folder, "NubivexConfig.ini")
 
-    def start_program(self, exe):
+    def start_program(self, exe, **extra_env):
+        """Starts a copy; `extra_env` adds to its environment (an installed tree's XDG_DATA_DIRS, say)."""
         self._started += 1
         label = f"nubivex{self._started}"
         # Sanitizer options pass through unchanged: a copy that ends by itself (a second copy, a quit from the
         # close button) is checked for leaks too, with the suppressions of scripts/lsan.supp.
-        env = self.env(QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = self.env(QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       **extra_env)
         popen = self._spawn(label, [exe], env=env, cwd=os.path.dirname(exe))
         program = Program(popen, os.path.join(self.tmp, f"{label}.log"), os.path.dirname(exe))
         self.programs.append(program)

@@ -46,7 +46,8 @@ class Autostart(E2ETestCase):
         desktop.optionxform = str
         desktop.read(entry, encoding="utf-8")
         self.assertEqual(desktop["Desktop Entry"]["Exec"].strip('"'), exe, "starts this very program")
-        self.assertEqual(desktop["Desktop Entry"]["Comment"], "Nubivex - by: tolmar")
+        self.assertEqual(desktop["Desktop Entry"]["Comment"], "Live weather, forecasts and weather alarms for one place")
+        self.assertEqual(desktop["Desktop Entry"]["Icon"], "io.github.tolmar.Nubivex")
         self.assertTrue(self.checked(program))
 
         program.popen.terminate()

@@ -240,7 +240,11 @@ TEST(Autostart, CreateExistsRemove) {
   EXPECT_TRUE(AutostartEntryExists());
   const std::string content = ReadWholeFile(entry);
   EXPECT_EQ(content.rfind("[Desktop Entry]\n", 0), 0u);
-  for (const std::string line : {"Type=Application", "Name=Nubivex", "Comment=Nubivex - by: tolmar"}) {
+  // The icon is the installed theme's, by the application id; the comment says what the program is.
+  for (const std::string line :
+       {"Type=Application", "Name=Nubivex", "Icon=io.github.tolmar.Nubivex", "Terminal=false",
+        "Comment=Live weather, forecasts and weather alarms for one place",
+        "Comment[zh_CN]=一个地方的实时天气、天气预报和气象预警"}) {
     EXPECT_NE(content.find("\n" + line + "\n"), std::string::npos) << line;
   }
   const std::size_t execAt = content.find("\nExec=");

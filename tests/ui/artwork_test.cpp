@@ -1,9 +1,12 @@
 // The compiled-in pictures: present, of the stated formats and sizes, and told apart by their bytes.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QBuffer>
+#include <QTemporaryDir>
 #include <set>
 
 #include "qt_env.h"
@@ -66,6 +69,45 @@ TEST(Artwork, ProgramIconHasEverySize) {
   const QList<QSize> sizes = icon.availableSizes();
   for (int s : {16, 24, 32, 48, 64}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
   EXPECT_EQ(Decode(ProgramPictureBytes()).size(), QSize(128, 128));
+}
+
+TEST(Artwork, ProgramIconIsTheIconThemesWhenOneIsInstalled) {
+  // An icon theme as an installed program finds it, holding the application id's icon in one flat colour, so
+  // its pixels tell it from the compiled-in pictures.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString theme = dir.filePath(QStringLiteral("icons/hicolor"));
+  ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/48x48/apps")));
+  QFile index(theme + QStringLiteral("/index.theme"));
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Threshold\n");
+  index.close();
+  QImage flat(48, 48, QImage::Format_ARGB32);
+  flat.fill(QColor(255, 0, 255));
+  ASSERT_TRUE(flat.save(theme + QStringLiteral("/48x48/apps/io.github.tolmar.Nubivex.png")));
+
+  const QStringList searchPaths = QIcon::themeSearchPaths();
+  const QString themeName = QIcon::themeName();
+  QIcon::setThemeSearchPaths({dir.filePath(QStringLiteral("icons"))});
+  QIcon::setThemeName(QStringLiteral("hicolor"));
+  // Read before the theme goes again: a themed icon looks itself up anew when the theme changes.
+  const QIcon themed = ProgramIcon();
+  const QString themedName = themed.name();
+  const QImage drawn = themed.pixmap(48, 48).toImage();
+  QIcon::setThemeSearchPaths(searchPaths);
+  QIcon::setThemeName(themeName);
+  EXPECT_EQ(themedName, QStringLiteral("io.github.tolmar.Nubivex"));
+  ASSERT_EQ(drawn.size(), QSize(48, 48));
+  EXPECT_EQ(drawn.pixelColor(24, 24), QColor(255, 0, 255));
+
+  // Without the theme's icon the compiled-in pictures are drawn.
+  QIcon::setThemeSearchPaths({dir.filePath(QStringLiteral("no-icons"))});
+  const QIcon own = ProgramIcon();
+  const QImage ownDrawn = own.pixmap(48, 48).toImage();
+  const bool ownHas16 = own.availableSizes().contains(QSize(16, 16));
+  QIcon::setThemeSearchPaths(searchPaths);
+  EXPECT_TRUE(ownHas16);
+  EXPECT_NE(ownDrawn.pixelColor(24, 24), QColor(255, 0, 255));
 }
 
 TEST(Artwork, LoadingFramesBackgroundAndGlyph) {

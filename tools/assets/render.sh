@@ -21,8 +21,9 @@ for name in sunny cloudy wind rain fog snow haze; do
   render "$src/$name.svg" 16 16 "$out/tray/$name-16.png"
 done
 
-# Program icon in every size the desktop asks for, plus a multi-size .ico for platforms that want one.
-for size in 16 24 32 48 64 128; do
+# Program icon in every size the desktop asks for (256 only for the installed icon theme), plus a multi-size
+# .ico for platforms that want one.
+for size in 16 24 32 48 64 128 256; do
   render "$src/nubivex.svg" "$size" "$size" "$out/icons/nubivex-$size.png"
 done
 convert "$out/icons/nubivex-16.png" "$out/icons/nubivex-24.png" "$out/icons/nubivex-32.png" \
