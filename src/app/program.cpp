@@ -50,6 +50,8 @@ Program::Program(MainWindow& window, ProgramOptions options)
       settings_(options_.settingsPath.empty() ? ChooseSettingsPath(ExecutableDir()) : options_.settingsPath) {
   if (!options_.clock) options_.clock = [] { return QDateTime::currentDateTime(); };
   if (!options_.quit) options_.quit = [] { QApplication::exit(0); };
+  if (!options_.wallSeconds) options_.wallSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
+  if (!options_.steadySeconds) options_.steadySeconds = [] { return SteadySeconds(); };
   shown_ = {kNoPicture, {}, {}, {}, {}};
 
   timer_ = window_.Controls().RefreshTimer;
@@ -124,8 +126,8 @@ LocalTime Program::Now() const {
 
 void Program::RefreshTimerTick() {
   // Woken from sleep (the wall clock ran ahead of the steady one): the weather shown is old, ask at once.
-  const std::int64_t wall = QDateTime::currentSecsSinceEpoch();
-  const std::int64_t steady = SteadySeconds();
+  const std::int64_t wall = options_.wallSeconds();
+  const std::int64_t steady = options_.steadySeconds();
   const bool slept = lastTickWall_ != 0 && ClockJumpedAhead(wall - lastTickWall_, steady - lastTickSteady_);
   lastTickWall_ = wall;
   lastTickSteady_ = steady;

@@ -44,6 +44,10 @@ struct ProgramOptions {
   std::optional<ServiceHosts> hosts;
   // Ends the program after the exit routine; empty: leave the event loop with code 0.
   std::function<void()> quit;
+  // The two clocks the sleep check compares at every tick, in seconds: the wall clock (runs on while the
+  // computer sleeps) and a steady one (stands still then). Empty: the system's.
+  std::function<std::int64_t()> wallSeconds;
+  std::function<std::int64_t()> steadySeconds;
 };
 
 // Which refresh this is: the first one at start (it shows the main page when done) or one of the countdown's.

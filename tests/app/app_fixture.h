@@ -82,6 +82,10 @@ class AppTest : public ::testing::Test {
     options.hosts = std::move(hosts);
     options.quit = [this] { ++quits_; };
     options.clock = [this] { return QDateTime(QDate(2026, 12, 12), QTime(hour_, 30)); };
+    if (fakeSleepClocks_) {
+      options.wallSeconds = [this] { return wallSeconds_; };
+      options.steadySeconds = [this] { return steadySeconds_; };
+    }
     hour_ = hour;
     program_ = std::make_unique<Program>(*window_, options);
     program_->MainWindowCreated();
@@ -113,6 +117,10 @@ class AppTest : public ::testing::Test {
   std::vector<Shown> boxes_;
   int answer_ = 0;
   int hour_ = 10;
+  // With fakeSleepClocks_ set before Start, the sleep check reads these instead of the system's clocks.
+  bool fakeSleepClocks_ = false;
+  std::int64_t wallSeconds_ = 0;
+  std::int64_t steadySeconds_ = 0;
   int quits_ = 0;
 };
 

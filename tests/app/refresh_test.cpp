@@ -166,6 +166,35 @@ TEST_F(RefreshTest, F5AndAClickOnTheCountdownRefreshAtOnce) {
   EXPECT_EQ(service_.RequestCount() - before, 3u);
 }
 
+// The wall clock running ahead of the steady one between two ticks means the computer slept: the weather shown
+// is old, so a refresh starts at once instead of when the countdown ends.
+TEST_F(RefreshTest, AWakeFromSleepRefreshesAtOnce) {
+  fakeSleepClocks_ = true;
+  std::int64_t& wall = wallSeconds_;
+  std::int64_t& steady = steadySeconds_;
+  wall = 1'797'057'300;
+  steady = 500;
+  StartCity("101010100");
+  ASSERT_TRUE(WaitForRefresh());
+  program_->RefreshTimerTick();  // the first reading
+  wall += 1;
+  steady += 1;
+  program_->RefreshTimerTick();
+  EXPECT_FALSE(program_->RefreshRunning()) << "an ordinary second";
+  wall += 45;  // a slow second or two, or a clock set a little: not a sleep
+  steady += 1;
+  program_->RefreshTimerTick();
+  EXPECT_FALSE(program_->RefreshRunning());
+  const std::size_t before = service_.RequestCount();
+  wall += 8 * 3600;  // a night in sleep
+  steady += 1;
+  program_->RefreshTimerTick();
+  EXPECT_TRUE(program_->RefreshRunning());
+  EXPECT_EQ(program_->RefreshCountdown().RefreshElapsedSeconds, 0);
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_EQ(service_.RequestCount() - before, 3u);
+}
+
 TEST_F(RefreshTest, GreetingFollowsTheInjectedHour) {
   const std::pair<int, const char*> cases[] = {
       {0, "你好呀，"},  {1, "夜深了，注意休息哟~"}, {4, "夜深了，注意休息哟~"},
