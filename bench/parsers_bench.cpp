@@ -40,6 +40,10 @@ std::string ManyDays(const std::string& page, const std::string& open, const std
   return page.substr(0, start) + region + page.substr(end);
 }
 
+// The alarm and search parsers also have a form that tells whether the answer was well formed.
+nubivex::AlarmTable Alarms(std::string_view text) { return nubivex::ParseAlarms(text); }
+std::vector<nubivex::CityMatch> Places(std::string_view text) { return nubivex::ParseCitySearch(text); }
+
 template <typename Parse>
 void Run(benchmark::State& state, const std::string& text, Parse parse) {
   for (auto _ : state) benchmark::DoNotOptimize(parse(text));
@@ -50,14 +54,14 @@ void BM_ParseCurrentConditions(benchmark::State& s) {
   Run(s, Fixture("data/sk_2d/101010100.html"), nubivex::ParseCurrentConditions);
 }
 void BM_ParseSunTimes(benchmark::State& s) { Run(s, Fixture("web/weather1d/101010100.shtml"), nubivex::ParseSunTimes); }
-void BM_ParseAlarms(benchmark::State& s) { Run(s, Fixture("data/dingzhi/101280101.html"), nubivex::ParseAlarms); }
+void BM_ParseAlarms(benchmark::State& s) { Run(s, Fixture("data/dingzhi/101280101.html"), Alarms); }
 void BM_ParseSevenDayForecast(benchmark::State& s) {
   Run(s, Fixture("web/weather/101010100.shtml"), nubivex::ParseSevenDayForecast);
 }
 void BM_ParseFifteenDayForecast(benchmark::State& s) {
   Run(s, Fixture("web/weather15d/101010100.shtml"), nubivex::ParseFifteenDayForecast);
 }
-void BM_ParseCitySearch(benchmark::State& s) { Run(s, Fixture("search/北京.txt"), nubivex::ParseCitySearch); }
+void BM_ParseCitySearch(benchmark::State& s) { Run(s, Fixture("search/北京.txt"), Places); }
 
 void BM_ParseSunTimes_300KB(benchmark::State& s) {
   Run(s, Padded(Fixture("web/weather1d/101010100.shtml"), Fixture("web/weather/101280101.shtml")),
@@ -86,7 +90,7 @@ void BM_ParseCitySearch_300KB(benchmark::State& s) {
   std::string body = "success_jsonpCallback([" + items;
   while (body.size() < kLargePage) body += "," + items;
   body += "])";
-  Run(s, body, nubivex::ParseCitySearch);
+  Run(s, body, Places);
 }
 
 BENCHMARK(BM_ParseCurrentConditions);
