@@ -156,6 +156,43 @@ TEST_F(AlarmsTest, AnAlarmWhoseDetailIsPartOfAnEarlierOneIsNeverShown) {
   EXPECT_EQ(shown_.size(), 2u);
 }
 
+TEST_F(AlarmsTest, AnAlarmWithAnEmptyDetailPopsUpOncePerRun) {
+  // Each case is a run: its refreshes in order, every pop-up closed before the next, and the titles that
+  // popped up in the whole run.
+  const std::array<const char*, 4> bare = {"", "北京市发布大雾黄色预警", "黄色", "大雾"};
+  const std::array<const char*, 4> bare2 = {"", "北京市发布道路结冰橙色预警", "橙色", "道路结冰"};
+  using Table = std::vector<std::array<const char*, 4>>;
+  struct Case {
+    const char* name;
+    std::vector<Table> refreshes;
+    std::vector<const char*> popped;
+  };
+  const Case cases[] = {
+      {"alone, three refreshes", {{bare}, {bare}, {bare}}, {bare[1]}},
+      {"after an alarm with a detail was shown", {{kWind}, {kWind, bare}, {kWind, bare}}, {kWind[1], bare[1]}},
+      {"beside one with a detail in one table", {{bare, kWind}, {bare, kWind}}, {bare[1], kWind[1]}},
+      {"two without detail: each by its title", {{bare, bare2}, {bare2, bare}}, {bare[1], bare2[1]}},
+      {"the same one twice in one table", {{bare, bare}, {bare}}, {bare[1]}},
+      {"gone and back", {{bare}, {kWind}, {bare}}, {bare[1], kWind[1]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenWindow();
+    shown_.clear();
+    for (const Table& t : c.refreshes) {
+      SetAlarms(t);
+      notifier_->AlarmPass(table_);
+      CloseAll();
+    }
+    std::vector<QString> expected;
+    for (const char* title : c.popped) expected.push_back(Q(title));
+    EXPECT_EQ(shown_, expected);
+    std::size_t most = 0;
+    for (const Table& t : c.refreshes) most = std::max(most, t.size());
+    EXPECT_EQ(Book().NotifiedAlarmCount, static_cast<std::int32_t>(most)) << "the largest table of the run";
+  }
+}
+
 TEST_F(AlarmsTest, ANewAlarmPopsUpEvenWhenTheCountDidNotGrow) {
   OpenWindow();
   SetAlarms({kWind, kRain, kThunder});
