@@ -10,7 +10,6 @@
 #include <QDBusVariant>
 #endif
 
-#include "text/text.h"
 #include "ui/artwork.h"
 #include "ui/message_box.h"
 #include "ui/skin_window.h"
@@ -20,7 +19,6 @@ namespace nubivex::alarms {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 bool AskSessionBus() {
 #ifdef NUBIVEX_HAVE_QTDBUS
@@ -43,7 +41,7 @@ bool AskSessionBus() {
 
 std::string TemperatureTooltip(const std::string& weather, const std::string& temperature,
                                const std::string& observationTime) {
-  return TextCutBytes(weather + " - " + temperature + " (" + observationTime + kTemperatureTooltipTail, kTooltipBytes);
+  return weather + " - " + temperature + " (" + observationTime + kTemperatureTooltipTail;
 }
 
 bool StatusNotifierHostPresent() {
@@ -72,7 +70,7 @@ void TrayIcon::Set(const QIcon& icon, const QString& tooltip, int chosen) {
   chosen_ = chosen;
   icon_->setIcon(icon);
   // The tooltip carries downloaded text (the weather words): never let the tray render it as markup.
-  icon_->setToolTip(ui::PlainToolTip(Q(TextCutBytes(S(tooltip), kTooltipBytes))));
+  icon_->setToolTip(ui::PlainToolTip(tooltip));
   icon_->show();
 }
 

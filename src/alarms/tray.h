@@ -22,9 +22,9 @@ namespace nubivex::alarms {
 inline constexpr const char* kStartupTooltip = "Nubivex - 双击显示隐藏主界面";
 inline constexpr const char* kPlainTooltip = "Nubivex - 双击显隐，右击退出";
 inline constexpr const char* kTemperatureTooltipTail = ")\r\nNubivex - 双击显示，右击退出";
-inline constexpr std::size_t kTooltipBytes = 62;
 
-// The temperature tooltip, cut to kTooltipBytes at a character boundary.
+// The temperature tooltip, whole: notification areas on Linux show tooltips of any length, and a cut after so
+// many bytes would end UTF-8 texts short.
 std::string TemperatureTooltip(const std::string& weather, const std::string& temperature,
                                const std::string& observationTime);
 

@@ -94,7 +94,7 @@ TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPicture) {
   EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出"));
 }
 
-TEST_F(TrayTest, TheTemperatureTooltipIsCutAt62BytesOnACharacterBoundary) {
+TEST_F(TrayTest, TheTemperatureTooltipIsShownWhole) {
   struct Case {
     const char* weather;
     const char* temperature;
@@ -104,26 +104,36 @@ TEST_F(TrayTest, TheTemperatureTooltipIsCutAt62BytesOnACharacterBoundary) {
       {"晴", "3.2℃", "14:35", "晴 - 3.2℃ (14:35)\r\nNubivex - 双击显示，右击退出"},
       // The form's texts before the first refresh, with no observation time yet.
       {"Null", "Null", "", "Null - Null ()\r\nNubivex - 双击显示，右击退出"},
-      // 62 bytes end right after a whole character...
-      {"雷阵雨转中到大雨", "3.2℃", "14:35", "雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显"},
-      // ...or in the middle of one, which goes whole.
-      {"雷阵雨转中到大雨A", "3.2℃", "14:35", "雷阵雨转中到大雨A - 3.2℃ (14:35)\r\nNubivex - 双击"},
-      {"雷阵雨转中到大雨伴有冰雹和强对流天气过程", "-12.5℃", "08:00", "雷阵雨转中到大雨伴有冰雹和强对流天气过程 -"},
+      // Longer than 62 bytes, as ordinary Chinese texts are: nothing is cut.
+      {"雷阵雨", "25℃", "14:30", "雷阵雨 - 25℃ (14:30)\r\nNubivex - 双击显示，右击退出"},
+      {"雷阵雨转中到大雨", "3.2℃", "14:35", "雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显示，右击退出"},
+      {"雷阵雨转中到大雨伴有冰雹和强对流天气过程", "-12.5℃", "08:00",
+       "雷阵雨转中到大雨伴有冰雹和强对流天气过程 - -12.5℃ (08:00)\r\nNubivex - 双击显示，右击退出"},
   };
-  for (const Case& c : cases) {
-    const std::string tip = alarms::TemperatureTooltip(c.weather, c.temperature, c.time);
-    EXPECT_EQ(tip, c.tooltip) << c.weather;
-    EXPECT_LE(tip.size(), 62u);
-  }
-
-  // The same through the tray icon.
   OpenWindow();
   preferences_.ShowTemperature = true;
-  weather_ = {kRainPicture, "雷阵雨转中到大雨", "3.2℃", "14:35"};
+  for (const Case& c : cases) {
+    EXPECT_EQ(alarms::TemperatureTooltip(c.weather, c.temperature, c.time), c.tooltip) << c.weather;
+    // The same through the tray icon.
+    weather_ = {kRainPicture, c.weather, c.temperature, c.time};
+    Update();
+    ASSERT_TRUE(tray_->Exists());
+    EXPECT_EQ(tray_->ChosenPicture(), 4);
+    EXPECT_EQ(Tooltip(), Q(c.tooltip)) << c.weather;
+  }
+}
+
+TEST_F(TrayTest, DownloadedTextInTheTooltipIsNeverMarkup) {
+  OpenWindow();
+  preferences_.ShowTemperature = true;
+  weather_ = {kRainPicture, "<b>雷阵雨</b><img src=x>", "25℃", "14:30"};
   Update();
   ASSERT_TRUE(tray_->Exists());
-  EXPECT_EQ(tray_->ChosenPicture(), 4);
-  EXPECT_EQ(Tooltip(), Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显"));
+  const QString tip = Tooltip();
+  // Shown as the characters it is made of: escaped, so a tray that renders markup shows "<b>" literally.
+  EXPECT_FALSE(tip.contains(Q("<b>"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(Q("&lt;b&gt;雷阵雨&lt;/b&gt;"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(Q("Nubivex - 双击显示，右击退出"))) << "the end of a long tooltip is kept";
 }
 
 TEST_F(TrayTest, BeforeTheFirstRefreshTheFormTextsMakeTheTooltip) {
