@@ -46,6 +46,23 @@ constexpr int kBottomRight = 4;
 
 }  // namespace
 
+std::optional<int> RefreshMinutes(const std::string& typed) {
+  const QString text = Q(TextRemoveSpaces(typed));
+  if (text.isEmpty()) return std::nullopt;
+  int minutes = 0;
+  for (const QChar c : text) {
+    int digit = -1;
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digit = c.unicode() - u'0';
+    if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19) digit = c.unicode() - 0xFF10;
+    if (digit < 0) return std::nullopt;
+    minutes = minutes * 10 + digit;
+    // Stops at once past the top, so no length of digits can overflow.
+    if (minutes > kMaxRefreshMinutes) return std::nullopt;
+  }
+  if (minutes < kMinRefreshMinutes) return std::nullopt;
+  return minutes;
+}
+
 Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* closeButton, ui::Label* releaseLink,
                          SettingsFile settings, Actions actions, QObject* parent)
     : QObject(parent), owner_(owner), page_(page), settings_(std::move(settings)), actions_(std::move(actions)) {
@@ -171,9 +188,16 @@ void Preferences::OnAutostartChanged(int state) {
 }
 
 void Preferences::OnSaveInterval() {
-  const std::string minutes = TextRemoveSpaces(page_.Interval->Text().toStdString());
-  if (minutes.empty()) return;
-  settings_.WriteSetting(SettingKey::ReTime, minutes);
+  // A value the next start cannot use would be replaced there by five minutes without a word: refuse it now.
+  const std::optional<int> minutes = RefreshMinutes(page_.Interval->Text().toStdString());
+  if (!minutes) {
+    ui::MessageBox(QString::fromUtf8(kBadIntervalText), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Exclamation},
+                   QStringLiteral("Nubivex"), &owner_);
+    return;
+  }
+  const std::string digits = std::to_string(*minutes);
+  page_.Interval->SetText(Q(digits));
+  settings_.WriteSetting(SettingKey::ReTime, digits);
   ui::MessageBox(QStringLiteral("保存完成，重启软件以生效"), ui::MessageBoxChoice::Ok, QStringLiteral("Nubivex"),
                  &owner_);
 }

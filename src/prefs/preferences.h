@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "alarms/alarm_popup.h"
@@ -19,6 +20,15 @@ namespace nubivex::prefs {
 
 // The project's release page, opened from the about page.
 inline constexpr const char* kReleasePage = "https://github.com/tolmar/Nubivex/releases";
+
+// The refresh intervals the interval box accepts: whole minutes, from one minute to one day.
+inline constexpr int kMinRefreshMinutes = 1;
+inline constexpr int kMaxRefreshMinutes = 1440;
+inline constexpr const char* kBadIntervalText = "刷新间隔须为 1 到 1440 之间的整数（分钟），未保存";
+
+// The minutes a typed interval stands for: with its spaces (ASCII and full-width) dropped, nothing but digits
+// (full-width ones count as theirs) worth kMinRefreshMinutes to kMaxRefreshMinutes. Empty for any other text.
+std::optional<int> RefreshMinutes(const std::string& typed);
 
 struct Actions {
   std::function<void()> HideToTray;
@@ -55,6 +65,8 @@ class Preferences : public QObject {
 
   void OnCloseButton();
   void OnAutostartChanged(int state);
+  // 按钮EX9: stores a valid interval (RefreshMinutes) as ReTime in digits and says it counts from the next
+  // start; anything else is not stored and a message says what the box takes.
   void OnSaveInterval();
 
  private:

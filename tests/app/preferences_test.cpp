@@ -73,25 +73,36 @@ TEST_F(PreferencesTest, RadioButtonsWriteTheirDigit) {
   }
 }
 
-TEST_F(PreferencesTest, IntervalSaveDropsSpacesAndSavesNothingWhenBlank) {
+// Whole minutes from 1 to 1440, spaces dropped, are saved in digits and the message says they count from the
+// next start; anything else is refused with a message that says what the box takes, and nothing is written.
+TEST_F(PreferencesTest, IntervalSaveTakesWholeMinutesFrom1To1440) {
   struct Case {
     const char* typed;
-    const char* saved;  // nullptr: nothing written, no message
+    const char* saved;  // nullptr: refused
   };
-  const Case cases[] = {{" 1 5 ", "15"}, {"　3", "3"}, {"   ", nullptr}, {"abc", "abc"}};
+  const Case cases[] = {
+      {" 1 5 ", "15"}, {"　3", "3"},      {"1", "1"},       {"1440", "1440"}, {"0015", "15"}, {"１２０", "120"},
+      {"", nullptr},   {"   ", nullptr}, {"abc", nullptr}, {"0", nullptr},   {"00", nullptr}, {"1441", nullptr},
+      {"99999", nullptr}, {"-5", nullptr}, {"+5", nullptr}, {"2.5", nullptr}, {"12abc", nullptr},
+      {"5分钟", nullptr}, {"99999999999999999999999", nullptr},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
     WriteIniValue(SettingsPath(), "set", "ReTime", "before");
     boxes_.clear();
     Control<ui::EditBox>("编辑框EX3")->SetText(QString::fromUtf8(c.typed));
     Click(Control<ui::Button>("按钮EX9"));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
     if (c.saved == nullptr) {
-      EXPECT_EQ(Key("ReTime"), "before") << c.typed;
-      EXPECT_TRUE(boxes_.empty()) << c.typed;
+      EXPECT_EQ(Key("ReTime"), "before");
+      EXPECT_EQ(boxes_[0].text, QStringLiteral("刷新间隔须为 1 到 1440 之间的整数（分钟），未保存"));
+      EXPECT_EQ(boxes_[0].style, 48) << "a warning, not a report of success";
+      EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QString::fromUtf8(c.typed)) << "left for the user to mend";
     } else {
-      EXPECT_EQ(Key("ReTime"), c.saved) << c.typed;
-      ASSERT_EQ(boxes_.size(), 1u) << c.typed;
+      EXPECT_EQ(Key("ReTime"), c.saved);
       EXPECT_EQ(boxes_[0].text, QStringLiteral("保存完成，重启软件以生效"));
-      EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
+      EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QString::fromUtf8(c.saved)) << "the box shows what was saved";
     }
   }
   EXPECT_EQ(program_->RefreshCountdown().RefreshIntervalSeconds, 300) << "the running cycle keeps its interval";
