@@ -18,12 +18,17 @@ ForecastPages::ForecastPages(MainWindow& window, const WeatherSource& source, QO
     : QObject(parent), window_(window), source_(source) {
   connect(window_.Main().SevenDay, &ui::Button::clicked, this, &ForecastPages::StartSevenDayForecast);
   connect(window_.Main().FifteenDay, &ui::Button::clicked, this, &ForecastPages::StartFifteenDayForecast);
+  connect(window_.Pages(), &QStackedWidget::currentChanged, this, [this] {
+    sevenDayLeft_ = sevenDayLeft_ || sevenDayRunning_;
+    fifteenDayLeft_ = fifteenDayLeft_ || fifteenDayRunning_;
+  });
 }
 
 void ForecastPages::StartSevenDayForecast() {
   if (sevenDayRunning_) return;
   sevenDayRunning_ = true;
   window_.ShowPage(Page::Loading);
+  sevenDayLeft_ = false;
   // Every press downloads again: nothing of an earlier fetch is reused.
   receiver_.Run([hosts = source_.Hosts, city = source_.CityCode] { return FetchSevenDayForecast(hosts, city); },
                 [this](const ForecastTable& table) { ShowSevenDayForecast(table); });
@@ -33,6 +38,7 @@ void ForecastPages::StartFifteenDayForecast() {
   if (fifteenDayRunning_) return;
   fifteenDayRunning_ = true;
   window_.ShowPage(Page::Loading);
+  fifteenDayLeft_ = false;
   receiver_.Run([hosts = source_.Hosts, city = source_.CityCode] { return FetchFifteenDayForecast(hosts, city); },
                 [this](const ForecastTable& table) { ShowFifteenDayForecast(table); });
 }
@@ -51,9 +57,12 @@ void ForecastPages::ShowFifteenDayForecast(const ForecastTable& table) {
 }
 
 void ForecastPages::FillForecastList(const ForecastTable& table, ui::SuperList* list, Page successPage) {
+  const bool seven = successPage == Page::SevenDay;
+  // Whether the user still waits on the loading page: only then is a page chosen for them.
+  const bool waiting = !(seven ? sevenDayLeft_ : fifteenDayLeft_);
   if (table.size() < kMinimumDays) {
     ui::MessageBox(QStringLiteral("获取数据失败"), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Error}, {}, &window_);
-    window_.ShowPage(Page::Main);
+    if (waiting) window_.ShowPage(Page::Main);
     emit forecastShown(static_cast<int>(successPage), false);
     return;
   }
@@ -63,12 +72,13 @@ void ForecastPages::FillForecastList(const ForecastTable& table, ui::SuperList* 
     ui::SetItemTitle_SuperListboxEx(list, row, 1, Q(day.WeatherText));
     ui::SetItemTitle_SuperListboxEx(list, row, 2, Q(day.DayLabel));
     ui::SetItemTitle_SuperListboxEx(list, row, 4, Q(ForecastWindText(day.WindForce, day.WindDirection)));
-    ui::SetItemTitle_SuperListboxEx(list, row, 3, Q(ForecastTemperatureText(day.Temperature1, day.Temperature2)));
+    const LowHigh t = ForecastLowHigh(day, seven ? ForecastPageKind::SevenDay : ForecastPageKind::FifteenDay);
+    ui::SetItemTitle_SuperListboxEx(list, row, 3, Q(ForecastTemperatureText(t.Low, t.High)));
     if (const WeatherPicture p = ForecastWeatherPicture(day.WeatherText); p != kNoPicture) {
       ui::SetItemIco_SuperListboxEx(list, row, 0, ui::WeatherPictureBytes(p));
     }
   }
-  window_.ShowPage(successPage);
+  if (waiting) window_.ShowPage(successPage);
   emit forecastShown(static_cast<int>(successPage), true);
 }
 

@@ -30,7 +30,9 @@ class ForecastPages : public QObject {
   bool FifteenDayRunning() const { return fifteenDayRunning_; }
 
   // Rebuilds `list` from `table` and shows `successPage`; with fewer than kMinimumDays days it says
-  // "获取数据失败", shows the main page and leaves the list as it was.
+  // "获取数据失败", shows the main page and leaves the list as it was. Each list shows a day's low, then its
+  // high. When the user has gone to another page while this page's download ran, no page is shown: the list
+  // is filled (or the message said) and the user stays where they went.
   void FillForecastList(const ForecastTable& table, ui::SuperList* list, Page successPage);
 
   const ForecastTable& SevenDayTable() const { return sevenDayTable_; }
@@ -49,6 +51,9 @@ class ForecastPages : public QObject {
   ForecastTable fifteenDayTable_ = InitialForecastTable();
   bool sevenDayRunning_ = false;
   bool fifteenDayRunning_ = false;
+  // The page changed while the download ran: the user left its loading page.
+  bool sevenDayLeft_ = false;
+  bool fifteenDayLeft_ = false;
   BackgroundReceiver receiver_;  // last: detached first, so no late result reaches a half-destroyed object
 };
 

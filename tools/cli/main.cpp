@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "weather/fetchers.h"
+#include "weather/presentation.h"
 #include "weather/service.h"
 #include "weather/terminal_table.h"
 
@@ -93,11 +94,16 @@ std::string Dump(const Json& j) {
   return EscapeTerminalControls(j.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
-Json DaysJson(const ForecastTable& t) {
+// Low and High name the temperatures; Temperature1 and Temperature2 stay for scripts that read them, in the
+// order of their page (which differs between the two pages).
+Json DaysJson(const ForecastTable& t, nubivex::ForecastPageKind page) {
   Json days = Json::array();
   for (const nubivex::ForecastDay& d : t) {
+    const nubivex::LowHigh lh = nubivex::ForecastLowHigh(d, page);
     days.push_back({{"DayLabel", d.DayLabel},
                     {"WeatherText", d.WeatherText},
+                    {"Low", lh.Low},
+                    {"High", lh.High},
                     {"Temperature1", d.Temperature1},
                     {"Temperature2", d.Temperature2},
                     {"WindDirection", d.WindDirection},
@@ -160,14 +166,16 @@ int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string&
   return 0;
 }
 
-int Forecast(const Options& o, const ForecastTable& days, const std::string& code, const char* what) {
+int Forecast(const Options& o, const ForecastTable& days, nubivex::ForecastPageKind page, const std::string& code,
+             const char* what) {
   if (o.json) {
-    std::cout << Dump(Json{{"city", code}, {"days", DaysJson(days)}}) << "\n";
+    std::cout << Dump(Json{{"city", code}, {"days", DaysJson(days, page)}}) << "\n";
   } else {
     std::vector<std::vector<std::string>> rows = {
-        {"DayLabel", "WeatherText", "Temperature1", "Temperature2", "WindDirection", "WindForce"}};
+        {"DayLabel", "WeatherText", "Low", "High", "WindDirection", "WindForce"}};
     for (const nubivex::ForecastDay& d : days) {
-      rows.push_back({d.DayLabel, d.WeatherText, d.Temperature1, d.Temperature2, d.WindDirection, d.WindForce});
+      const nubivex::LowHigh lh = nubivex::ForecastLowHigh(d, page);
+      rows.push_back({d.DayLabel, d.WeatherText, lh.Low, lh.High, d.WindDirection, d.WindForce});
     }
     std::cout << nubivex::FormatTable(rows);
   }
@@ -247,7 +255,9 @@ int main(int argc, char** argv) {
   }
   if (o.command == "now") return Now(o, hosts, code);
   if (o.command == "week") {
-    return Forecast(o, nubivex::FetchSevenDayForecast(hosts, code), code, "seven-day forecast");
+    return Forecast(o, nubivex::FetchSevenDayForecast(hosts, code), nubivex::ForecastPageKind::SevenDay, code,
+                    "seven-day forecast");
   }
-  return Forecast(o, nubivex::FetchFifteenDayForecast(hosts, code), code, "fifteen-day forecast");
+  return Forecast(o, nubivex::FetchFifteenDayForecast(hosts, code), nubivex::ForecastPageKind::FifteenDay, code,
+                  "fifteen-day forecast");
 }
