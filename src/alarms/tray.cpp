@@ -123,6 +123,10 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
   }
 }
 
+bool TrayIcon::HostAvailable() const {
+  return hostOverride_ ? *hostOverride_ : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool TrayIcon::SingleClickToggles() const { return sniOverride_ ? *sniOverride_ : StatusNotifierHostPresent(); }
 
 void TrayIcon::ToggleWindow() {

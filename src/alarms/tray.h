@@ -61,6 +61,10 @@ class TrayIcon : public QObject {
   void Update(const TrayWeather& weather, const TrayPreferences& preferences);
   void Remove();
   bool Exists() const { return icon_ != nullptr; }
+  // Whether the desktop has a notification area to show the icon in (asked at each call: one may come and go).
+  bool HostAvailable() const;
+  // The icon exists and a notification area shows it: a window hidden now can be brought back from the icon.
+  bool Reachable() const { return Exists() && HostAvailable(); }
   QSystemTrayIcon* Icon() const { return icon_; }
   // Which weather picture the icon shows (1..7), 0 for the program icon or none.
   int ChosenPicture() const { return chosen_; }
@@ -70,6 +74,8 @@ class TrayIcon : public QObject {
 
   // Test seam: decide the StatusNotifier question instead of asking the session bus.
   void SetStatusNotifierHost(std::optional<bool> present) { sniOverride_ = present; }
+  // Test seam: decide whether a notification area is there instead of asking the desktop.
+  void SetHostAvailable(std::optional<bool> available) { hostOverride_ = available; }
 
  private:
   void Set(const QIcon& icon, const QString& tooltip, int chosen);
@@ -81,6 +87,7 @@ class TrayIcon : public QObject {
   QSystemTrayIcon* icon_ = nullptr;
   int chosen_ = 0;
   std::optional<bool> sniOverride_;
+  std::optional<bool> hostOverride_;
 };
 
 }  // namespace nubivex::alarms

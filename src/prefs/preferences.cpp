@@ -154,8 +154,10 @@ alarms::PopupOptions Preferences::PopupOptions() const {
 
 void Preferences::OnCloseButton() {
   if (page_.ExitAsk->Checked()) {
+    // The question offers only what No will do: with no icon to come back from, hiding minimises.
+    const bool toTray = !actions_.TrayReachable || actions_.TrayReachable();
     const ui::MessageBoxAnswer answer =
-        ui::MessageBox(QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"),
+        ui::MessageBox(QString::fromUtf8(toTray ? kCloseQuestionText : kCloseQuestionNoTrayText),
                        ui::MessageBoxChoice::YesNoCancel, QStringLiteral("Nubivex"), &owner_);
     if (answer == ui::MessageBoxAnswer::No) actions_.HideToTray();
     if (answer == ui::MessageBoxAnswer::Yes) actions_.ExitProgram();

@@ -31,10 +31,17 @@ inline constexpr const char* kBadIntervalText = "刷新间隔须为 1 到 1440 �
 std::optional<int> RefreshMinutes(const std::string& typed);
 
 struct Actions {
+  // Hides the window to the tray icon, or minimises it where no icon can be shown.
   std::function<void()> HideToTray;
   std::function<void()> ExitProgram;
   std::function<void()> RemoveTrayIcon;
+  // Whether HideToTray would hide to a tray icon; empty: it would.
+  std::function<bool()> TrayReachable;
 };
+
+// The close question: with a tray icon to hide to, and without one (hiding then minimises the window).
+inline constexpr const char* kCloseQuestionText = "是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消";
+inline constexpr const char* kCloseQuestionNoTrayText = "是否退出 Nubivex ?\r\n是：退出 、否：最小化窗口 、取消：取消";
 
 // What the start needs beyond the settings page itself.
 struct StartupChoices {

@@ -109,6 +109,7 @@ TEST_F(PreferencesTest, IntervalSaveTakesWholeMinutesFrom1To1440) {
 }
 
 TEST_F(PreferencesTest, CloseButtonAsksHidesOrQuits) {
+  program_->Tray().SetHostAvailable(true);  // a desktop with a notification area
   auto* close = Control<ui::Button>("按钮EX2");
   // Ask, answered Cancel: nothing changes.
   answer_ = 1;
@@ -154,6 +155,50 @@ TEST_F(PreferencesTest, CloseButtonAsksHidesOrQuits) {
   EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(quits_, 2);
+}
+
+// Where no tray icon can be shown, hiding would leave a running program with no window and no icon: the close
+// question offers to minimise instead, and both its No and the "隐藏到托盘" choice minimise the window.
+TEST_F(PreferencesTest, WithoutATrayIconHidingMinimisesTheWindow) {
+  struct Case {
+    const char* name;
+    bool noTrayIcon;        // 滑动按钮EX_不使用托盘图标
+    bool notificationArea;  // the desktop has one
+    bool hides;             // else minimises
+  };
+  const Case cases[] = {
+      {"an icon in a notification area", false, true, true},
+      {"不使用托盘图标", true, true, false},
+      {"no notification area", false, false, false},
+      {"both", true, false, false},
+  };
+  auto* close = Control<ui::Button>("按钮EX2");
+  auto* noIcon = Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program_->Tray().SetHostAvailable(c.notificationArea);
+    noIcon->SetChecked(c.noTrayIcon);
+    for (const char* exit : {"单选框EX_退出_询问", "单选框EX_退出_隐藏托盘"}) {
+      SCOPED_TRACE(exit);
+      window_->showNormal();
+      ASSERT_TRUE(window_->isVisible());
+      Click(Control<ui::RadioButton>(exit));
+      boxes_.clear();
+      answer_ = 6;  // No
+      Click(close);
+      if (std::string(exit) == "单选框EX_退出_询问") {
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, c.hides ? QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消")
+                                          : QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：最小化窗口 、取消：取消"));
+      } else {
+        EXPECT_TRUE(boxes_.empty());
+      }
+      EXPECT_EQ(window_->isVisible(), !c.hides);
+      EXPECT_EQ(window_->isMinimized(), !c.hides);
+      EXPECT_EQ(program_->TrayIcon() != nullptr, !c.noTrayIcon);
+      EXPECT_EQ(quits_, 0);
+    }
+  }
 }
 
 TEST_F(PreferencesTest, QuittingRemovesTheTrayIconAndResetsTheAlarmCount) {
