@@ -24,8 +24,11 @@ CitySearchPage::CitySearchPage(MainWindow& window, const WeatherSource& source, 
   // back into a box the user has just emptied, and the search would then not run. Tab still reaches it.
   page_.Search->setFocusPolicy(Qt::TabFocus);
   connect(page_.Search, &ui::Button::clicked, this, &CitySearchPage::StartCitySearch);
-  connect(page_.Results, &ui::SuperList::rowDoubleClicked, this, &CitySearchPage::OnResultDoubleClicked);
+  connect(page_.Results, &ui::SuperList::rowChosen, this, &CitySearchPage::OnResultDoubleClicked);
   connect(page_.Confirm, &ui::Button::clicked, this, &CitySearchPage::OnConfirmCode);
+  connect(page_.Code, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) page_.Confirm->click();
+  });
 }
 
 bool CitySearchPage::SearchBoxInHint() const {

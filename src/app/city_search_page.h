@@ -34,9 +34,10 @@ class CitySearchPage : public QObject {
   // started while one still runs is ignored.
   void StartCitySearch();
   bool SearchRunning() const { return searching_; }
-  // Double-click on a result row: its code goes to the code box.
+  // A result row chosen (double click, or Enter on the current row): its code goes to the code box.
   void OnResultDoubleClicked(int row);
-  // 按钮EX7: stores the code box's text as "Code" for the next start; a blank box does nothing.
+  // 按钮EX7, or Enter in the code box: stores the code box's text as "Code" for the next start; a blank box
+  // does nothing.
   void OnConfirmCode();
 
  signals:

@@ -269,9 +269,12 @@ void MainWindow::BuildMainPage(QWidget* page) {
   alarms->setWordWrap(true);
   alarms->SetClickable(true);
   m.Alarms = alarms;
-  alarms->setStyleSheet(QStringLiteral("background: #edf4fc; border: 1px solid #d7e5f4; border-radius: 6px;"
-                                       " padding: 6px 10px; color: %1;")
-                            .arg(theme::kText.name()));
+  // Reached with Tab and opened with Enter, so the keyboard focus must show: a frame in the accent colour, the
+  // padding narrowed by as much so the text does not move.
+  alarms->setStyleSheet(QStringLiteral("QLabel { background: #edf4fc; border: 1px solid #d7e5f4; border-radius: 6px;"
+                                       " padding: 6px 10px; color: %1; }"
+                                       " QLabel:focus { border: 2px solid %2; padding: 5px 9px; }")
+                            .arg(theme::kText.name(), theme::kAccent.name()));
 }
 
 ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listName, QRect listRect,

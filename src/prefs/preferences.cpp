@@ -84,6 +84,9 @@ Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* c
   }
   connect(page_.Autostart, &ui::SlideSwitch::changed, this, &Preferences::OnAutostartChanged);
   connect(page_.SaveInterval, &ui::Button::clicked, this, &Preferences::OnSaveInterval);
+  connect(page_.Interval, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) page_.SaveInterval->click();
+  });
   connect(closeButton, &ui::Button::clicked, this, &Preferences::OnCloseButton);
   // The browser decides what to do offline; nothing here waits for it or looks at the result.
   connect(releaseLink, &ui::Label::clicked, this,

@@ -72,7 +72,7 @@ class Preferences : public QObject {
 
   void OnCloseButton();
   void OnAutostartChanged(int state);
-  // 按钮EX9: stores a valid interval (RefreshMinutes) as ReTime in digits and says it counts from the next
+  // 按钮EX9, or Enter in the interval box: stores a valid interval (RefreshMinutes) as ReTime in digits and says it counts from the next
   // start; anything else is not stored and a message says what the box takes.
   void OnSaveInterval();
 

@@ -108,6 +108,23 @@ TEST_F(PreferencesTest, IntervalSaveTakesWholeMinutesFrom1To1440) {
   EXPECT_EQ(program_->RefreshCountdown().RefreshIntervalSeconds, 300) << "the running cycle keeps its interval";
 }
 
+// Enter in the interval box presses 保存, with the same rules as a click.
+TEST_F(PreferencesTest, EnterInTheIntervalBoxSaves) {
+  auto* box = Control<ui::EditBox>("编辑框EX3");
+  const std::pair<const char*, const char*> cases[] = {{"20", "20"}, {"0", "20"}};  // typed, ReTime after
+  for (const auto& [typed, after] : cases) {
+    SCOPED_TRACE(typed);
+    boxes_.clear();
+    box->SetText(QString::fromUtf8(typed));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Key("ReTime"), after);
+    ASSERT_EQ(boxes_.size(), 1u) << "the saved message or the refusal";
+  }
+  boxes_.clear();
+  QTest::keyClick(box, Qt::Key_5);
+  EXPECT_TRUE(boxes_.empty()) << "other keys only edit";
+}
+
 TEST_F(PreferencesTest, CloseButtonAsksHidesOrQuits) {
   program_->Tray().SetHostAvailable(true);  // a desktop with a notification area
   auto* close = Control<ui::Button>("按钮EX2");
