@@ -279,6 +279,41 @@ TEST_F(CitySearchTest, DoubleClickCopiesTheCodeNotTheName) {
   EXPECT_EQ(program_->Settings().ReadSetting(SettingKey::Code), "101010100") << "copying is not saving";
 }
 
+// Opening the page shows the chosen city code in the code box; a search coming back to the page leaves the
+// box as the user left it; after a confirmed code, the next opening shows that one.
+TEST_F(CitySearchTest, TheCodeBoxShowsTheChosenCodeWhenThePageOpens) {
+  auto* custom = Control<ui::Button>("按钮EX6");  // 自定义
+  auto* home = Control<ui::Button>("按钮EX1");
+  home->click();
+  CodeBox()->SetText(QString());
+  custom->click();
+  ASSERT_EQ(Pages()->CurrentPage(), 7);
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101010100"));
+
+  // Picked from the results and not confirmed yet: a second search keeps it.
+  TypeWords(QStringLiteral("广州"));
+  ASSERT_TRUE(ClickSearch());
+  ui::SuperList* list = Results();
+  list->setCurrentCell(1, 0);
+  emit list->rowChosen(1);
+  ASSERT_EQ(CodeBox()->Text(), QStringLiteral("101280102"));
+  ASSERT_TRUE(ClickSearch());
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101280102"));
+
+  // Left without confirming: the next opening shows the chosen code again.
+  home->click();
+  custom->click();
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101010100"));
+
+  // Confirmed: that code is the chosen one from now on, though the running program keeps its city.
+  CodeBox()->SetText(QStringLiteral("101280101"));
+  Control<ui::Button>("按钮EX7")->click();
+  home->click();
+  custom->click();
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101280101"));
+  EXPECT_EQ(program_->Source().CityCode, "101010100");
+}
+
 // From the keyboard alone: the arrow keys move through the results and Enter picks the current one, as a double
 // click does; Enter in the code box presses 确认选择.
 TEST_F(CitySearchTest, TheKeyboardPicksAPlaceAndConfirmsIt) {
