@@ -71,6 +71,8 @@ Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* c
     connect(page_.*s.control, &ui::SlideSwitch::changed, this, [this, key](int state) {
       settings_.WriteSwitch(key, state == 1);
       if (key == SettingKey::Notray && state == 1) actions_.RemoveTrayIcon();
+      // The icon and its tooltip follow the temperature switch at once, not at the next refresh.
+      if (key == SettingKey::TrayTempe && actions_.UpdateTrayIcon) actions_.UpdateTrayIcon();
     });
   }
   for (const ExitOption& r : kExitOptions) {

@@ -37,6 +37,8 @@ struct Actions {
   std::function<void()> RemoveTrayIcon;
   // Whether HideToTray would hide to a tray icon; empty: it would.
   std::function<bool()> TrayReachable;
+  // Brings the tray icon up to date with the switches; empty: nothing to update.
+  std::function<void()> UpdateTrayIcon;
 };
 
 // The close question: with a tray icon to hide to, and without one (hiding then minimises the window).
