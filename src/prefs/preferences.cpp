@@ -90,9 +90,17 @@ Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* c
     if (key == Qt::Key_Return || key == Qt::Key_Enter) page_.SaveInterval->click();
   });
   connect(closeButton, &ui::Button::clicked, this, &Preferences::OnCloseButton);
-  // The browser decides what to do offline; nothing here waits for it or looks at the result.
-  connect(releaseLink, &ui::Label::clicked, this,
-          [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kReleasePage))); });
+  // The browser decides what to do offline; nothing here waits for it. Only a machine with nothing to open the
+  // address is told so, with the address to type elsewhere.
+  connect(releaseLink, &ui::Label::clicked, this, [this] {
+    const QString address = QString::fromUtf8(kReleasePage);
+    const bool opened =
+        actions_.OpenAddress ? actions_.OpenAddress(address) : QDesktopServices::openUrl(QUrl(address));
+    if (!opened) {
+      ui::MessageBox(QString::fromUtf8(kNoBrowserText) + QStringLiteral("\r\n") + address,
+                     {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Information}, QStringLiteral("Nubivex"), &owner_);
+    }
+  });
 }
 
 StartupChoices Preferences::Load() {

@@ -6,6 +6,7 @@
 // business: the handlers only decide which of the two the user asked for. UI thread only.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -39,10 +40,15 @@ struct Actions {
   std::function<bool()> TrayReachable;
   // Brings the tray icon up to date with the switches; empty: nothing to update.
   std::function<void()> UpdateTrayIcon;
+  // Opens a web address in the desktop's browser; false when nothing could open it. Empty: the desktop's own
+  // handler (QDesktopServices).
+  std::function<bool(const QString& address)> OpenAddress;
 };
 
 // The close question: with a tray icon to hide to, and without one (hiding then minimises the window).
 inline constexpr const char* kCloseQuestionText = "是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消";
+// Said when no browser could open the release page, followed by its address.
+inline constexpr const char* kNoBrowserText = "没有找到可以打开网页的程序，请在浏览器中打开：";
 inline constexpr const char* kCloseQuestionNoTrayText = "是否退出 Nubivex ?\r\n是：退出 、否：最小化窗口 、取消：取消";
 
 // What the start needs beyond the settings page itself.

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app_fixture.h"
+#include "prefs/preferences.h"
 #include "settings/settings.h"
 
 namespace nubivex::testing {
@@ -298,6 +299,31 @@ TEST_F(PreferencesTest, UpdateLinkOpensTheReleasePageInTheBrowser) {
   ASSERT_EQ(browser.opened.size(), 1);
   EXPECT_EQ(browser.opened[0].host(), QStringLiteral("github.com"));
   EXPECT_TRUE(boxes_.empty());
+}
+
+// A machine with nothing to open a web address: the click says so and shows the address.
+TEST_F(PreferencesTest, UpdateLinkWithoutABrowserSaysSoAndShowsTheAddress) {
+  QList<QString> asked;
+  prefs::Actions actions;
+  actions.OpenAddress = [&asked](const QString& address) {
+    asked.append(address);
+    return false;
+  };
+  auto* link = Control<ui::Label>("标签EX17");
+  prefs::Preferences noBrowser(*window_, window_->Settings(), Control<ui::Button>("按钮EX2"), link,
+                               SettingsFile(SettingsPath()), actions);
+  UrlCatcher browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");  // the program's own handler
+  Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(6);
+  Click(link);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0], QStringLiteral("https://github.com/tolmar/Nubivex/releases"));
+  ASSERT_EQ(boxes_.size(), 1u) << "only the one that could not open the address says so";
+  EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral("没有找到可以打开网页的程序")));
+  EXPECT_TRUE(boxes_[0].text.endsWith(QStringLiteral("\r\nhttps://github.com/tolmar/Nubivex/releases")));
+  EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
+  EXPECT_EQ(browser.opened.size(), 1) << "the program's own link still opened in the browser";
 }
 
 }  // namespace
