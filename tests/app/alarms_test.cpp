@@ -314,6 +314,58 @@ TEST_F(AlarmsTest, TheFormHasItsSizeControlsAndTimers) {
   EXPECT_TRUE(top->isActive());
 }
 
+// A pop-up is shown without being activated (the offscreen platform activates every window it shows, so the
+// end-to-end test checks the focus itself), and closes by its own button or by Esc once it has the focus.
+TEST_F(AlarmsTest, APopUpOpensWithoutTheFocusAndClosesByItsButtonOrEsc) {
+  OpenWindow();
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+
+  struct Case {
+    const char* name;
+    bool light;
+    bool byEsc;  // else by the button
+  };
+  const Case cases[] = {{"dark, Esc", false, true}, {"dark, button", false, false}, {"light, button", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopupOptions options;
+    options.Light = c.light;
+    QPointer<AlarmPopup> p = NewPopup(Q(kWind[1]), Q(kWind[0]), options);
+    EXPECT_TRUE(p->testAttribute(Qt::WA_ShowWithoutActivating));
+    p->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.data()));
+
+    ui::Button* close = p->CloseButton();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close, p->findChild<ui::Button*>(Q("按钮_关闭")));
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_EQ(close->accessibleName(), Q("关闭"));
+    EXPECT_TRUE(p->rect().contains(close->geometry())) << "wholly inside the window";
+    EXPECT_FALSE(close->geometry().intersects(p->Text()->geometry()));
+    EXPECT_FALSE(close->geometry().intersects(p->Strip()->geometry()));
+
+    if (c.byEsc) {
+      p->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(p.data()));
+      QTest::keyClick(p.data(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(close, Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 10000));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  }
+
+  // Other keys leave it open.
+  QPointer<AlarmPopup> p = NewPopup(Q(kWind[1]), Q(kWind[0]));
+  p->show();
+  QTest::keyClick(p.data(), Qt::Key_A);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(p.isNull());
+}
+
 TEST_F(AlarmsTest, TheCloseTimerDestroysThePopUp) {
   AlarmPopup* raw = NewPopup(Q("标题"), Q("内容"));
   raw->show();
