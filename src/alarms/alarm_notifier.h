@@ -42,8 +42,8 @@ class AlarmNotifier : public QObject {
 
   // Queues a pop-up for every alarm of `current` (copied) whose detail is not in NotifiedAlarmDetails,
   // appending each detail there at once; an alarm with an empty detail instead when its title is not in
-  // NotifiedEmptyDetailTitles, adding the title there at once. NotifiedAlarmCount becomes the larger of itself and the number of
-  // alarms when this pass's last pop-up is gone. Returns that number of alarms.
+  // NotifiedEmptyDetailTitles, adding the title there at once. NotifiedAlarmCount becomes the larger of itself and the
+  // number of alarms when this pass's last pop-up is gone. Returns that number of alarms.
   std::int32_t AlarmPass(const AlarmTable& current);
 
   // One box per alarm of `current`, one after another: its detail, titled "【level】kind", owned by the owner.
@@ -57,7 +57,6 @@ class AlarmNotifier : public QObject {
   int Waiting() const;
   // No pop-up shown and nothing queued, every pass's count recorded.
   bool Idle() const { return current_.isNull() && queue_.empty(); }
-
 
  signals:
   void popupShown(nubivex::alarms::AlarmPopup* popup);

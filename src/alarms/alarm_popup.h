@@ -2,8 +2,8 @@
 // The small window that tells of one weather alarm: its title as window title, its detail text, a strip in
 // the colour of the alarm level. It closes itself after a minute unless the user clicked its text, and can be
 // kept above other windows. It opens above the other windows without taking the keyboard focus from the one
-// the user is typing in; its own "关闭" button, or Esc while it has the focus, closes it. Placement, sound and look come in as PopupOptions from the code that knows the
-// preferences; the pop-up reads no control and no file.
+// the user is typing in; its own "关闭" button, or Esc while it has the focus, closes it. Placement, sound and look
+// come in as PopupOptions from the code that knows the preferences; the pop-up reads no control and no file.
 #include <QColor>
 #include <QPoint>
 #include <QRect>

@@ -94,8 +94,7 @@ Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* c
   // address is told so, with the address to type elsewhere.
   connect(releaseLink, &ui::Label::clicked, this, [this] {
     const QString address = QString::fromUtf8(kReleasePage);
-    const bool opened =
-        actions_.OpenAddress ? actions_.OpenAddress(address) : QDesktopServices::openUrl(QUrl(address));
+    const bool opened = actions_.OpenAddress ? actions_.OpenAddress(address) : QDesktopServices::openUrl(QUrl(address));
     if (!opened) {
       ui::MessageBox(QString::fromUtf8(kNoBrowserText) + QStringLiteral("\r\n") + address,
                      {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Information}, QStringLiteral("Nubivex"), &owner_);

@@ -46,10 +46,12 @@ struct Actions {
 };
 
 // The close question: with a tray icon to hide to, and without one (hiding then minimises the window).
-inline constexpr const char* kCloseQuestionText = "是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消";
+inline constexpr const char* kCloseQuestionText =
+    "是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消";
+inline constexpr const char* kCloseQuestionNoTrayText = "是否退出 Nubivex ?\r\n是：退出 、否：最小化窗口 、取消：取消";
+
 // Said when no browser could open the release page, followed by its address.
 inline constexpr const char* kNoBrowserText = "没有找到可以打开网页的程序，请在浏览器中打开：";
-inline constexpr const char* kCloseQuestionNoTrayText = "是否退出 Nubivex ?\r\n是：退出 、否：最小化窗口 、取消：取消";
 
 // What the start needs beyond the settings page itself.
 struct StartupChoices {
@@ -80,8 +82,8 @@ class Preferences : public QObject {
 
   void OnCloseButton();
   void OnAutostartChanged(int state);
-  // 按钮EX9, or Enter in the interval box: stores a valid interval (RefreshMinutes) as ReTime in digits and says it counts from the next
-  // start; anything else is not stored and a message says what the box takes.
+  // 按钮EX9, or Enter in the interval box: stores a valid interval (RefreshMinutes) as ReTime in digits and says it
+  // counts from the next start; anything else is not stored and a message says what the box takes.
   void OnSaveInterval();
 
  private:

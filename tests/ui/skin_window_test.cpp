@@ -81,7 +81,9 @@ TEST(SkinWindow, ADragNeverOutlivesItsButton) {
       {"a press whose release never came, then moves without the button",
        {{Press, {50, 50}}, {MoveNoButton, {150, 150}}, {Move, {180, 180}}},
        {0, 0}},
-      {"the grab taken away mid-drag", {{Press, {50, 50}}, {Move, {90, 80}}, {Ungrab, {}}, {Move, {150, 150}}}, {40, 30}},
+      {"the grab taken away mid-drag",
+       {{Press, {50, 50}}, {Move, {90, 80}}, {Ungrab, {}}, {Move, {150, 150}}},
+       {40, 30}},
       {"hidden mid-drag", {{Press, {50, 50}}, {Move, {90, 80}}, {Hide, {}}, {Move, {150, 150}}}, {40, 30}},
   };
   for (const Case& c : cases) {
