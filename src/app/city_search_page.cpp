@@ -4,6 +4,7 @@
 #include "ui/message_box.h"
 #include "ui/widgets.h"
 #include "weather/fetchers.h"
+#include "weather/presentation.h"
 
 namespace nubivex {
 namespace {
@@ -96,6 +97,13 @@ void CitySearchPage::OnPageOpened() {
 void CitySearchPage::OnConfirmCode() {
   const QString code = page_.Code->Text();
   if (IsBlank(code)) return;
+  // The settings reader trims the value, so the code is judged as it will be read back at the next start; a
+  // code that could move a request to another address is never stored.
+  if (!IsValidCityCode(TextTrim(S(code)))) {
+    ui::MessageBox(QString::fromUtf8(kInvalidCityCodeText), ui::MessageBoxStyle(ui::MessageBoxChoice::Ok,
+                   ui::MessageBoxIcon::Exclamation), QStringLiteral("Nubivex"), &window_);
+    return;
+  }
   // Stored as typed: the spaces only decide whether there is anything to store.
   settings_.WriteSetting(SettingKey::Code, S(code));
   ui::MessageBox(QStringLiteral("代码保存完成，重启软件查看效果~"), ui::MessageBoxChoice::Ok, QStringLiteral("Nubivex"),

@@ -1,5 +1,8 @@
 #include "app/forecast_pages.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "app/main_window.h"
 #include "ui/artwork.h"
 #include "ui/message_box.h"
@@ -67,19 +70,43 @@ void ForecastPages::FillForecastList(const ForecastTable& table, ui::SuperList* 
     return;
   }
   ui::DeleteItem_SuperListboxEx(list, -1);
-  for (const ForecastDay& day : table) {
+  const std::uint64_t generation = ++fillGeneration_[list];
+  AddRows(std::make_shared<const ForecastTable>(table), list,
+          seven ? ForecastPageKind::SevenDay : ForecastPageKind::FifteenDay, 0, generation, true);
+  if (waiting) window_.ShowPage(successPage);
+  emit forecastShown(static_cast<int>(successPage), true);
+}
+
+bool ForecastPages::Filling(const ui::SuperList* list) const {
+  const auto it = filling_.find(list);
+  return it != filling_.end() && it->second;
+}
+
+void ForecastPages::AddRows(std::shared_ptr<const ForecastTable> table, ui::SuperList* list, ForecastPageKind kind,
+                            std::size_t next, std::uint64_t generation, bool firstSlice) {
+  if (fillGeneration_[list] != generation) return;  // a newer fill took the list over
+  constexpr qint64 kSliceMs = 8;
+  QElapsedTimer slice;
+  slice.start();
+  for (; next < table->size(); ++next) {
+    if (firstSlice ? next >= kRowsAtOnce : slice.elapsed() >= kSliceMs) break;
+    const ForecastDay& day = (*table)[next];
     const int row = ui::InsertItem_SuperListboxEx(list, -1, 1, 0, 30);
     ui::SetItemTitle_SuperListboxEx(list, row, 1, Q(day.WeatherText));
     ui::SetItemTitle_SuperListboxEx(list, row, 2, Q(day.DayLabel));
     ui::SetItemTitle_SuperListboxEx(list, row, 4, Q(ForecastWindText(day.WindForce, day.WindDirection)));
-    const LowHigh t = ForecastLowHigh(day, seven ? ForecastPageKind::SevenDay : ForecastPageKind::FifteenDay);
+    const LowHigh t = ForecastLowHigh(day, kind);
     ui::SetItemTitle_SuperListboxEx(list, row, 3, Q(ForecastTemperatureText(t.Low, t.High)));
     if (const WeatherPicture p = ForecastWeatherPicture(day.WeatherText); p != kNoPicture) {
       ui::SetItemIco_SuperListboxEx(list, row, 0, ui::WeatherPictureBytes(p));
     }
   }
-  if (waiting) window_.ShowPage(successPage);
-  emit forecastShown(static_cast<int>(successPage), true);
+  filling_[list] = next < table->size();
+  if (next < table->size()) {
+    QTimer::singleShot(0, this, [this, table, list, kind, next, generation] {
+      AddRows(table, list, kind, next, generation, false);
+    });
+  }
 }
 
 }  // namespace nubivex

@@ -4,11 +4,15 @@
 // says the fetch failed). UI thread only.
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "app/background.h"
 #include "app/main_window.h"
 #include "app/weather_source.h"
+#include "weather/presentation.h"
 #include "weather/records.h"
 
 namespace nubivex {
@@ -32,8 +36,14 @@ class ForecastPages : public QObject {
   // Rebuilds `list` from `table` and shows `successPage`; with fewer than kMinimumDays days it says
   // "获取数据失败", shows the main page and leaves the list as it was. Each list shows a day's low, then its
   // high. When the user has gone to another page while this page's download ran, no page is shown: the list
-  // is filled (or the message said) and the user stays where they went.
+  // is filled (or the message said) and the user stays where they went. The first kRowsAtOnce rows (every real
+  // page) are in the list on return; the rows of a longer table follow from the event loop a few milliseconds'
+  // worth at a time, so a hostile page of thousands of days never holds the UI thread for more than a frame or
+  // so. A new fill of the same list stops an unfinished one.
   void FillForecastList(const ForecastTable& table, ui::SuperList* list, Page successPage);
+  static constexpr std::size_t kRowsAtOnce = 100;
+  // Whether rows of a long table are still being added to `list`.
+  bool Filling(const ui::SuperList* list) const;
 
   const ForecastTable& SevenDayTable() const { return sevenDayTable_; }
   const ForecastTable& FifteenDayTable() const { return fifteenDayTable_; }
@@ -45,6 +55,12 @@ class ForecastPages : public QObject {
  private:
   void ShowSevenDayForecast(const ForecastTable& table);
   void ShowFifteenDayForecast(const ForecastTable& table);
+  // Adds rows from `next` on until the table ends or the time slice is used up; schedules itself again when
+  // rows remain and no newer fill of the list began.
+  void AddRows(std::shared_ptr<const ForecastTable> table, ui::SuperList* list, ForecastPageKind kind,
+               std::size_t next, std::uint64_t generation, bool firstSlice);
+  std::map<const ui::SuperList*, std::uint64_t> fillGeneration_;
+  std::map<const ui::SuperList*, bool> filling_;
   MainWindow& window_;
   const WeatherSource& source_;
   ForecastTable sevenDayTable_ = InitialForecastTable();

@@ -14,8 +14,10 @@
 #include "settings/settings.h"
 #include "text/text.h"
 #include "ui/artwork.h"
+#include "ui/message_box.h"
 #include "ui/widgets.h"
 #include "weather/presentation.h"
+#include "weather/service.h"
 
 namespace nubivex {
 namespace {
@@ -63,6 +65,15 @@ Program::~Program() {
 void Program::MainWindowCreated() {
   source_.Hosts = options_.hosts ? *options_.hosts : ReadServiceHosts(settings_.SettingsPath());
   source_.CityCode = settings_.ReadSetting(SettingKey::Code);
+  if (!IsValidCityCode(source_.CityCode)) {
+    // The fetchers ask nothing for such a code; say why, once the window is up, instead of a page that only
+    // looks like a dead service.
+    QTimer::singleShot(0, this, [this] {
+      ui::MessageBox(QString::fromUtf8(kInvalidCityCodeText) + QStringLiteral("\r\n请在“自定义”页重新选择城市。"),
+                     ui::MessageBoxStyle(ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Exclamation),
+                     QStringLiteral("Nubivex"), &window_);
+    });
+  }
   window_.ShowPage(Page::Loading);
   alarms_->Bookkeeping().NotifiedAlarmCount = TextToInt(settings_.ReadSetting(SettingKey::AlaR));
 

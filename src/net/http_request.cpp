@@ -48,7 +48,7 @@ struct Transfer {
   Clock::duration stallLimit{};
   Clock::time_point started = Clock::now();
   Clock::time_point lastActivity = started;
-  Clock::time_point sentAt{};
+  Clock::time_point firstByteAt{};  // the first byte of the answer; the minimum speed is measured from it
   curl_off_t lastMoved = -1;
   bool requestSent = false;
   CURL* easy = nullptr;
@@ -67,10 +67,12 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
   if (t->stallLimit == Clock::duration{}) return 0;
   const auto now = Clock::now();
   const curl_off_t moved = dlnow + ulnow + static_cast<curl_off_t>(t->headerBytes);
+  const curl_off_t received = dlnow + static_cast<curl_off_t>(t->headerBytes);
   if (moved != t->lastMoved) {
     t->lastMoved = moved;
     t->lastActivity = now;
   }
+  if (received > 0 && t->firstByteAt == Clock::time_point{}) t->firstByteAt = now;
   if (now - t->started > t->deadline) {
     t->ended = HttpFailure::kDeadline;
     return 1;  // aborts the transfer
@@ -80,7 +82,6 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
     curl_off_t pretransfer = 0;
     if (curl_easy_getinfo(t->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK && pretransfer > 0) {
       t->requestSent = true;
-      t->sentAt = now;
       t->lastActivity = now;
     }
     return 0;
@@ -89,12 +90,13 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
     t->ended = HttpFailure::kStalled;
     return 1;
   }
-  // The average since the request went out: a steady trickle that never stalls still has to keep pace. A
-  // server that has sent nothing at all is a stall, and is named as one.
-  const double seconds = std::chrono::duration<double>(now - t->sentAt).count();
-  const bool answering = dlnow > 0 || t->headerBytes > 0;
-  if (answering && t->minBytesPerSecond > 0 && now - t->sentAt > t->speedGrace &&
-      static_cast<double>(moved) / seconds < t->minBytesPerSecond) {
+  // The average since the answer began: a steady trickle that never stalls still has to keep pace. The time a
+  // server thinks before its first byte is not counted (a whole answer after a long pause is fine), and a
+  // server that has sent nothing at all is a stall, named as one.
+  const bool answering = t->firstByteAt != Clock::time_point{};
+  const double seconds = answering ? std::chrono::duration<double>(now - t->firstByteAt).count() : 0.0;
+  if (answering && t->minBytesPerSecond > 0 && now - t->firstByteAt > t->speedGrace &&
+      static_cast<double>(received) / seconds < t->minBytesPerSecond) {
     t->ended = HttpFailure::kTooSlow;
     return 1;
   }

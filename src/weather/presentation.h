@@ -24,6 +24,9 @@ WeatherPicture CurrentWeatherPicture(const std::string& weatherText);
 // The forecast lists' rule ("阴" counts as cloudy, wind is tested late); kNoPicture leaves the cell empty.
 WeatherPicture ForecastWeatherPicture(const std::string& weatherText);
 
+// Said when a city code is refused (see IsValidCityCode): typed on the city page, or found in the settings file.
+inline constexpr const char* kInvalidCityCodeText = "城市代码无效：城市代码只能是 1 到 16 位字母或数字。";
+
 inline constexpr const char* kNoAlarmsText = "暂无气象预警信息";
 // "（点击查看详情）\r\n" + one "Kind Level预警" entry per kind not yet named, or kNoAlarmsText.
 std::string AlarmSummary(const AlarmTable& alarms);

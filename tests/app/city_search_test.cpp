@@ -7,6 +7,7 @@
 
 #include "app/city_search_page.h"
 #include "app_fixture.h"
+#include "weather/presentation.h"
 #include "fake_service/fake_service.h"
 #include "settings/settings.h"
 
@@ -380,6 +381,7 @@ TEST_F(CitySearchTest, ConfirmSavesTheCodeAsTypedForTheNextStart) {
   struct Case {
     const char* typed;
     const char* storedLine;  // the line the settings file gets, or nullptr: nothing written
+    bool refused = false;    // nothing written, and the user is told why
   };
   const Case cases[] = {
       {" 101280101 ", "Code= 101280101 "},  // spaces decide only whether anything is saved
@@ -387,6 +389,10 @@ TEST_F(CitySearchTest, ConfirmSavesTheCodeAsTypedForTheNextStart) {
       {"", nullptr},
       {"   ", nullptr},
       {"\u3000 ", nullptr},
+      // Refused: a code that could move a request to another path or query is never stored.
+      {"../../x", nullptr, true},
+      {"a?b#c", nullptr, true},
+      {"101 280101", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -395,8 +401,13 @@ TEST_F(CitySearchTest, ConfirmSavesTheCodeAsTypedForTheNextStart) {
     CodeBox()->SetText(QString::fromUtf8(c.typed));
     QTest::mouseClick(Control<ui::Button>("按钮EX7"), Qt::LeftButton);
     if (c.storedLine == nullptr) {
-      EXPECT_EQ(SettingsText(), "[set]\nCode=101010100\n") << "a blank code is not saved";
-      EXPECT_TRUE(boxes_.empty());
+      EXPECT_EQ(SettingsText(), "[set]\nCode=101010100\n") << "a blank or refused code is not saved";
+      if (!c.refused) {
+        EXPECT_TRUE(boxes_.empty());
+        continue;
+      }
+      ASSERT_EQ(boxes_.size(), 1u);
+      EXPECT_EQ(boxes_[0].text, QString::fromUtf8(kInvalidCityCodeText));
       continue;
     }
     const QStringList lines = QString::fromStdString(SettingsText()).split('\n');

@@ -395,5 +395,28 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
   EXPECT_EQ(Rows(kSevenDay.list), 8);
 }
 
+// A hostile page of thousands of days: the list shows its first rows at once and takes the rest from the event
+// loop, a slice at a time, so the window keeps answering; a new fill of the same list stops the unfinished one.
+TEST_F(ForecastPagesTest, ALongTableFillsFromTheEventLoopAndANewFillStopsIt) {
+  ForecastTable many(20000, ForecastDay{"day", "晴", "1", "2", "北风", "3级"});
+  auto* list = List(kSevenDay.list);
+  pages_->FillForecastList(many, list, nubivex::Page::SevenDay);
+  EXPECT_EQ(Rows(kSevenDay.list), static_cast<int>(ForecastPages::kRowsAtOnce));
+  EXPECT_TRUE(pages_->Filling(list));
+  EXPECT_EQ(CurrentPage(), 2);
+  QTRY_VERIFY_WITH_TIMEOUT(!pages_->Filling(list), 60000);
+  EXPECT_EQ(Rows(kSevenDay.list), 20000);
+  EXPECT_EQ(Cell(kSevenDay.list, 19999, 3), QStringLiteral("1/2"));
+
+  pages_->FillForecastList(many, list, nubivex::Page::SevenDay);
+  QCoreApplication::processEvents();  // one more slice of the long fill
+  ForecastTable week(7, ForecastDay{"day", "雨", "5", "6", "南风", "1级"});
+  pages_->FillForecastList(week, list, nubivex::Page::SevenDay);
+  EXPECT_FALSE(pages_->Filling(list));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(Rows(kSevenDay.list), 7) << "the long fill added nothing after the new one";
+  EXPECT_EQ(Cell(kSevenDay.list, 6, 1), QStringLiteral("雨"));
+}
+
 }  // namespace
 }  // namespace nubivex::testing

@@ -3,6 +3,7 @@
 
 #include "app/forecast_pages.h"
 #include "app_fixture.h"
+#include "weather/presentation.h"
 #include "settings/settings.h"
 
 namespace nubivex::testing {
@@ -117,6 +118,10 @@ TEST_F(AppTest, CityCodeAndAlarmCountComeFromTheFile) {
   Start(DeadService());
   EXPECT_EQ(program_->Source().CityCode, "101 280101") << "the code is used exactly as stored";
   EXPECT_EQ(program_->Alarms().Bookkeeping().NotifiedAlarmCount, 3);
+  // Such a code never reaches an address; the user is told why instead of seeing only a failed refresh.
+  ASSERT_TRUE(WaitForRefresh());
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_TRUE(boxes_[0].text.startsWith(QString::fromUtf8(kInvalidCityCodeText))) << boxes_[0].text.toStdString();
 }
 
 TEST_F(AppTest, AutostartEntryTurnsItsSwitchOn) {

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -653,31 +655,40 @@ TEST_F(HttpRequestTest, FailureNamesTheCause) {
   ::close(closedFd);
 }
 
-// A server on the path that sends a byte now and then, never pausing long enough to count as a stall: the
-// overall deadline ends the request, and says so. The server would drip for a minute.
-TEST(HttpRequestDeadline, DrippingServerIsEndedByTheDeadline) {
-  std::vector<std::string> pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n"};
-  for (int i = 0; i < 600; ++i) pieces.emplace_back("x");
-  RawServer drip(std::move(pieces), 100ms);
-  HttpOptions o;
-  o.timeoutSeconds = 2;
-  o.deadlineSeconds = 2;
-  o.minBytesPerSecond = 0;
-  EXPECT_EQ(HttpRequest(drip.url("/"), o), "");
-  EXPECT_EQ(o.failure, HttpFailure::kDeadline);
-}
-
-// The same drip with the minimum speed on: once the grace is over, ten bytes a second is too slow.
-TEST(HttpRequestDeadline, TrickleBelowTheMinimumSpeedIsEnded) {
-  std::vector<std::string> pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n"};
-  for (int i = 0; i < 600; ++i) pieces.emplace_back("x");
-  RawServer drip(std::move(pieces), 100ms);
-  HttpOptions o;
-  o.timeoutSeconds = 5;
-  o.speedGraceSeconds = 1;
-  o.minBytesPerSecond = 1000;
-  EXPECT_EQ(HttpRequest(drip.url("/"), o), "");
-  EXPECT_EQ(o.failure, HttpFailure::kTooSlow);
+// The bounds besides the stall limit, each against a server that never pauses long enough to count as stalled:
+// one that drips a byte every tenth of a second (for a minute at most), and one that thinks for longer than the
+// grace and then sends its whole answer at once. The speed is measured from the answer's first byte, so the
+// late but whole answer is not too slow.
+TEST(HttpRequestDeadline, DeadlineAndMinimumSpeed) {
+  const auto dripping = [] {
+    std::vector<std::string> pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n"};
+    for (int i = 0; i < 600; ++i) pieces.emplace_back("x");
+    return std::make_unique<RawServer>(std::move(pieces), 100ms);
+  };
+  const auto late = [] {
+    return std::make_unique<RawServer>(std::vector<std::string>{"", OkResponse("late but whole")}, 2500ms);
+  };
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<RawServer>()> server;
+    int deadlineSeconds, minBytesPerSecond;
+    std::string body;
+    HttpFailure failure;
+  } cases[] = {
+      {"drip, speed check off", dripping, 2, 0, "", HttpFailure::kDeadline},
+      {"drip, speed check on", dripping, 0, 1000, "", HttpFailure::kTooSlow},
+      {"late whole answer", late, 0, 1000, "late but whole", HttpFailure::kNone},
+  };
+  for (const Case& c : cases) {
+    const auto server = c.server();
+    HttpOptions o;
+    o.timeoutSeconds = 5;
+    o.deadlineSeconds = c.deadlineSeconds;
+    o.speedGraceSeconds = 1;
+    o.minBytesPerSecond = c.minBytesPerSecond;
+    EXPECT_EQ(HttpRequest(server->url("/"), o), c.body) << c.what;
+    EXPECT_EQ(o.failure, c.failure) << c.what << ": " << HttpFailureText(o.failure);
+  }
 }
 
 }  // namespace
