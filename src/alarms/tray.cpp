@@ -60,7 +60,7 @@ TrayIcon::~TrayIcon() {
   }
 }
 
-void TrayIcon::Set(const QIcon& icon, const QString& tooltip, int chosen) {
+void TrayIcon::Set(const QIcon& icon, const QString& tooltip, int chosen, const std::string& staleMark) {
   if (icon_ == nullptr) {
     icon_ = new QSystemTrayIcon(this);
     // Queued: the answer may remove the icon (quitting), and on an XEmbed tray that deletes the very widget
@@ -70,7 +70,10 @@ void TrayIcon::Set(const QIcon& icon, const QString& tooltip, int chosen) {
   chosen_ = chosen;
   icon_->setIcon(icon);
   // The tooltip carries downloaded text (the weather words): never let the tray render it as markup.
-  icon_->setToolTip(ui::PlainToolTip(tooltip));
+  // The mark of old data goes with the whole tooltip: it keeps the tray from passing old weather off as current.
+  QString text = tooltip;
+  if (!staleMark.empty()) text += QStringLiteral("\n") + Q(staleMark);
+  icon_->setToolTip(ui::PlainToolTip(text));
   icon_->show();
 }
 
@@ -93,14 +96,16 @@ void TrayIcon::Update(const TrayWeather& weather, const TrayPreferences& prefere
   if (preferences.ShowTemperature) {
     const int chosen = weather.Picture;
     if (chosen < 1 || chosen > ui::kWeatherPictureCount) {
-      Remove();
+      // No weather known yet (or none of the seven): the program icon, never a made-up sunny one, and never no
+      // icon at all, which would leave a hidden window out of reach.
+      Set(ui::ProgramIcon(), QString::fromUtf8(kPlainTooltip), 0, weather.StaleMark);
       return;
     }
     Set(ui::TrayIcon(chosen), Q(TemperatureTooltip(weather.WeatherText, weather.Temperature, weather.ObservationTime)),
-        chosen);
+        chosen, weather.StaleMark);
     return;
   }
-  Set(ui::ProgramIcon(), QString::fromUtf8(kPlainTooltip), 0);
+  Set(ui::ProgramIcon(), QString::fromUtf8(kPlainTooltip), 0, weather.StaleMark);
 }
 
 void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {

@@ -39,6 +39,9 @@ struct TrayWeather {
   std::string WeatherText;
   std::string Temperature;
   std::string ObservationTime;
+  // Said under the tooltip, whole, when the weather shown is old or there is none yet ("数据更新于 14:35 ·
+  // 网络不可用"); empty when it is fresh.
+  std::string StaleMark;
 };
 
 // 滑动按钮EX_不使用托盘图标 and 滑动按钮EX_托盘图标显温度 as they stand.
@@ -78,7 +81,7 @@ class TrayIcon : public QObject {
   void SetHostAvailable(std::optional<bool> available) { hostOverride_ = available; }
 
  private:
-  void Set(const QIcon& icon, const QString& tooltip, int chosen);
+  void Set(const QIcon& icon, const QString& tooltip, int chosen, const std::string& staleMark = {});
   void ToggleWindow();
   bool SingleClickToggles() const;
 

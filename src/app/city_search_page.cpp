@@ -1,5 +1,7 @@
 #include "app/city_search_page.h"
 
+#include "weather/presentation.h"
+
 #include "text/text.h"
 #include "ui/message_box.h"
 #include "ui/widgets.h"
@@ -67,13 +69,28 @@ void CitySearchPage::StartCitySearch() {
   // takes the focus from the box, and a blank box then gets its hint back.
   const std::string words = S(page_.Words->Text());
   window_.ShowPage(Page::Loading);
-  receiver_.Run([hosts = source_.Hosts, words] { return SearchCities(hosts, words); },
-                [this](const std::vector<CityMatch>& matches) { ShowSearchResults(matches); });
+  receiver_.Run(
+      [hosts = source_.Hosts, words] {
+        FoundPlaces found;
+        found.Matches = SearchCities(hosts, words, &found.Result);
+        return found;
+      },
+      [this](const FoundPlaces& found) { ShowSearchResults(found.Matches, found.Result); });
 }
 
-void CitySearchPage::ShowSearchResults(const std::vector<CityMatch>& matches) {
-  // No message whatever came back: an empty list on the city code page is the answer.
+void CitySearchPage::ShowSearchResults(const std::vector<CityMatch>& matches, const DocumentResult& result) {
   ui::SuperList* list = page_.Results;
+  if (!result.Fetched()) {
+    // The service could not be asked: that is no answer, so the list keeps what it had and the box says why.
+    // An empty list is kept for "no place found".
+    window_.ShowPage(Page::CityCode);
+    searching_ = false;
+    ui::MessageBox(Q(SearchFailureText(result)), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Error},
+                   QStringLiteral("Nubivex"), &window_);
+    emit searchShown(-1);
+    return;
+  }
+  // A well-formed answer, possibly without any place: the list on the city code page is the answer.
   ui::DeleteItem_SuperListboxEx(list, -1);
   for (const CityMatch& m : matches) {
     const int row = ui::InsertItem_SuperListboxEx(list, -1, 1, 0, 30);

@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/weather_source.h"
 #include "settings/settings_file.h"
+#include "weather/fetchers.h"
 #include "weather/parsers.h"
 
 namespace nubivex {
@@ -45,11 +46,16 @@ class CitySearchPage : public QObject {
   void OnPageOpened();
 
  signals:
-  // The result list has been rebuilt and the city code page shown again.
+  // The result list has been rebuilt and the city code page shown again; rows is -1 when the search failed
+  // (the list then kept its rows and a box said why).
   void searchShown(int rows);
 
  private:
-  void ShowSearchResults(const std::vector<CityMatch>& matches);
+  struct FoundPlaces {
+    std::vector<CityMatch> Matches;
+    DocumentResult Result;
+  };
+  void ShowSearchResults(const std::vector<CityMatch>& matches, const DocumentResult& result);
   MainWindow& window_;
   const CityPage& page_;
   const WeatherSource& source_;

@@ -33,8 +33,13 @@ void ForecastPages::StartSevenDayForecast() {
   window_.ShowPage(Page::Loading);
   sevenDayLeft_ = false;
   // Every press downloads again: nothing of an earlier fetch is reused.
-  receiver_.Run([hosts = source_.Hosts, city = source_.CityCode] { return FetchSevenDayForecast(hosts, city); },
-                [this](const ForecastTable& table) { ShowSevenDayForecast(table); });
+  receiver_.Run(
+      [hosts = source_.Hosts, city = source_.CityCode] {
+        FetchedForecast f;
+        f.Days = FetchSevenDayForecast(hosts, city, &f.Result);
+        return f;
+      },
+      [this](const FetchedForecast& f) { ShowSevenDayForecast(f.Days, f.Result); });
 }
 
 void ForecastPages::StartFifteenDayForecast() {
@@ -42,29 +47,37 @@ void ForecastPages::StartFifteenDayForecast() {
   fifteenDayRunning_ = true;
   window_.ShowPage(Page::Loading);
   fifteenDayLeft_ = false;
-  receiver_.Run([hosts = source_.Hosts, city = source_.CityCode] { return FetchFifteenDayForecast(hosts, city); },
-                [this](const ForecastTable& table) { ShowFifteenDayForecast(table); });
+  receiver_.Run(
+      [hosts = source_.Hosts, city = source_.CityCode] {
+        FetchedForecast f;
+        f.Days = FetchFifteenDayForecast(hosts, city, &f.Result);
+        return f;
+      },
+      [this](const FetchedForecast& f) { ShowFifteenDayForecast(f.Days, f.Result); });
 }
 
-void ForecastPages::ShowSevenDayForecast(const ForecastTable& table) {
+void ForecastPages::ShowSevenDayForecast(const ForecastTable& table, const DocumentResult& result) {
   sevenDayTable_ = table;
   // The button counts as busy until its result is on screen, failure message included.
-  FillForecastList(sevenDayTable_, window_.SevenDay().List, Page::SevenDay);
+  FillForecastList(sevenDayTable_, result, window_.SevenDay().List, Page::SevenDay);
   sevenDayRunning_ = false;
 }
 
-void ForecastPages::ShowFifteenDayForecast(const ForecastTable& table) {
+void ForecastPages::ShowFifteenDayForecast(const ForecastTable& table, const DocumentResult& result) {
   fifteenDayTable_ = table;
-  FillForecastList(fifteenDayTable_, window_.FifteenDay().List, Page::FifteenDay);
+  FillForecastList(fifteenDayTable_, result, window_.FifteenDay().List, Page::FifteenDay);
   fifteenDayRunning_ = false;
 }
 
-void ForecastPages::FillForecastList(const ForecastTable& table, ui::SuperList* list, Page successPage) {
+void ForecastPages::FillForecastList(const ForecastTable& table, const DocumentResult& result, ui::SuperList* list,
+                                     Page successPage) {
   const bool seven = successPage == Page::SevenDay;
   // Whether the user still waits on the loading page: only then is a page chosen for them.
   const bool waiting = !(seven ? sevenDayLeft_ : fifteenDayLeft_);
-  if (table.size() < kMinimumDays) {
-    ui::MessageBox(QStringLiteral("获取数据失败"), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Error}, {}, &window_);
+  if (!result.Fetched() || table.size() < kMinimumDays) {
+    // The message names the cause when the service could not be asked; a page with too few days says only
+    // that the data could not be had.
+    ui::MessageBox(Q(ForecastFailureText(result)), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Error}, {}, &window_);
     if (waiting) window_.ShowPage(Page::Main);
     emit forecastShown(static_cast<int>(successPage), false);
     return;
@@ -103,9 +116,8 @@ void ForecastPages::AddRows(std::shared_ptr<const ForecastTable> table, ui::Supe
   }
   filling_[list] = next < table->size();
   if (next < table->size()) {
-    QTimer::singleShot(0, this, [this, table, list, kind, next, generation] {
-      AddRows(table, list, kind, next, generation, false);
-    });
+    QTimer::singleShot(
+        0, this, [this, table, list, kind, next, generation] { AddRows(table, list, kind, next, generation, false); });
   }
 }
 

@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QShortcut>
 #include <QTimer>
 
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "ui/message_box.h"
 #include "ui/widgets.h"
 #include "weather/presentation.h"
+#include "weather/report_cache.h"
 #include "weather/service.h"
 
 namespace nubivex {
@@ -32,6 +35,13 @@ std::int32_t IntervalSeconds(const std::string& minutesText) {
   return static_cast<std::int32_t>(seconds > kMax ? kMax : seconds < kMin ? kMin : seconds);
 }
 
+// Seconds on a clock that stands still while the computer sleeps.
+std::int64_t SteadySeconds() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock.elapsed() / 1000;
+}
+
 }  // namespace
 
 Program::Program(MainWindow& window, ProgramOptions options)
@@ -40,7 +50,9 @@ Program::Program(MainWindow& window, ProgramOptions options)
       settings_(options_.settingsPath.empty() ? ChooseSettingsPath(ExecutableDir()) : options_.settingsPath) {
   if (!options_.clock) options_.clock = [] { return QDateTime::currentDateTime(); };
   if (!options_.quit) options_.quit = [] { QApplication::exit(0); };
-  shown_ = {kSunnyPicture, MainWindow::kNoValueCaption, MainWindow::kNoValueCaption, {}};
+  if (!options_.wallSeconds) options_.wallSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
+  if (!options_.steadySeconds) options_.steadySeconds = [] { return SteadySeconds(); };
+  shown_ = {kNoPicture, {}, {}, {}, {}};
 
   timer_ = window_.Controls().RefreshTimer;
   connect(timer_, &QTimer::timeout, this, &Program::RefreshTimerTick);
@@ -52,6 +64,11 @@ Program::Program(MainWindow& window, ProgramOptions options)
       this);
   alarms_ = std::make_unique<alarms::AlarmNotifier>(window_, [this] { return prefs_->PopupOptions(); });
   connect(window_.Main().Alarms, &ui::Label::clicked, this, [this] { alarms_->ShowAlarmDetails(weather_.Alarms); });
+  // A refresh at once, for a person who does not want to wait for the countdown (or the quick retry).
+  window_.Controls().Status->SetClickable(true);
+  connect(window_.Controls().Status, &ui::Label::clicked, this, &Program::RefreshNow);
+  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), &window_);
+  connect(f5, &QShortcut::activated, this, &Program::RefreshNow);
   // The pages read the source at each press: it is filled when the window has been created.
   forecasts_ = new ForecastPages(window_, source_, this);
   citySearch_ = new CitySearchPage(window_, source_, settings_, this);
@@ -75,6 +92,17 @@ void Program::MainWindowCreated() {
     });
   }
   window_.ShowPage(Page::Loading);
+  // The last known weather of this city, shown at once with its age while the first refresh runs; without
+  // one, dashes: the form's placeholders never reach the screen (this comes before the window is shown).
+  cachePath_ = ReportCachePath();
+  const LocalTime now = Now();
+  if (std::optional<KnownWeather> cached = ReadReportCache(cachePath_, source_.CityCode, now.Seconds)) {
+    known_ = std::move(*cached);
+    weather_.Conditions = known_.Conditions;
+    weather_.Alarms = known_.Alarms;
+  }
+  ApplyView(ViewOf(known_, nullptr, now));
+  if (!known_.Empty()) window_.ShowPage(Page::Main);
   alarms_->Bookkeeping().NotifiedAlarmCount = TextToInt(settings_.ReadSetting(SettingKey::AlaR));
 
   const prefs::StartupChoices choices = prefs_->Load();
@@ -85,77 +113,124 @@ void Program::MainWindowCreated() {
   userName_ = ReadUserName();
   window_.About().Version->SetCaption(Q("Nubivex v" + ReadFileVersion()));
 
+
   // The countdown ticks from the moment the window exists; the first refresh stops it until it is done.
   timer_->start(1000);
   StartRefresh(RefreshKind::Startup);
 }
 
+int Program::NextRefreshDue() const { return NextRefreshSeconds(failuresInARow_, countdown_.RefreshIntervalSeconds); }
+
+LocalTime Program::Now() const {
+  const QDateTime now = options_.clock();
+  return LocalTime{now.toSecsSinceEpoch(), now.offsetFromUtc()};
+}
+
 void Program::RefreshTimerTick() {
+  // Woken from sleep (the wall clock ran ahead of the steady one): the weather shown is old, ask at once.
+  const std::int64_t wall = options_.wallSeconds();
+  const std::int64_t steady = options_.steadySeconds();
+  const bool slept = lastTickWall_ != 0 && ClockJumpedAhead(wall - lastTickWall_, steady - lastTickSteady_);
+  lastTickWall_ = wall;
+  lastTickSteady_ = steady;
+
   Countdown& st = countdown_;
   st.RefreshElapsedSeconds += 1;
-  if (st.RefreshElapsedSeconds >= st.RefreshIntervalSeconds) {
+  // After a failure the next try comes sooner than the interval (NextRefreshSeconds).
+  const int due = NextRefreshDue();
+  if (slept || st.RefreshElapsedSeconds >= due) {
     st.RefreshElapsedSeconds = 0;
     StartRefresh(RefreshKind::Timer);
   }
-  const std::int64_t left = std::int64_t{st.RefreshIntervalSeconds} - st.RefreshElapsedSeconds;
-  window_.Controls().Status->SetCaption(Q(CountdownText(static_cast<int>(left))));
+  const int left = static_cast<int>(std::int64_t{due} - st.RefreshElapsedSeconds);
+  const CurrentReport* last = lastReport_ ? &*lastReport_ : nullptr;
+  SetStatus(CountdownStatusShortText(left, last), CountdownStatusText(left, last));
+}
+
+void Program::SetStatus(const std::string& caption, const std::string& full) {
+  ui::Label* status = window_.Controls().Status;
+  status->SetCaption(Q(caption));
+  // The line is narrow: the cause stands in full in what a screen reader says and in the tooltip.
+  if (full != caption) {
+    status->setAccessibleName(Q(full));
+    status->setToolTip(ui::PlainToolTip(Q(full)));
+  } else {
+    status->setToolTip(QString());
+  }
+}
+
+void Program::RefreshNow() {
+  if (refreshing_) return;
+  countdown_.RefreshElapsedSeconds = 0;
+  StartRefresh(RefreshKind::Timer);
 }
 
 void Program::StartRefresh(RefreshKind kind) {
   if (refreshing_) return;  // a refresh never overlaps another
   refreshing_ = true;
   timer_->stop();
-  window_.Controls().Status->SetCaption(QStringLiteral("正在刷新数据..."));
+  // Before anything is known the page says it is fetching, not refreshing what it does not have.
+  window_.Controls().Status->SetCaption(known_.Empty() && !lastReport_ ? QString::fromUtf8(kFetchingText)
+                                                                      : QStringLiteral("正在刷新数据..."));
   receiver_.Run([hosts = source_.Hosts, city = source_.CityCode] { return FetchCurrentWeather(hosts, city); },
                 [this, kind](const CurrentReport& report) { ShowRefresh(kind, report); });
 }
 
-void Program::ShowRefresh(RefreshKind kind, const CurrentReport& report) {
-  weather_.Conditions = report.Conditions;
-  weather_.Alarms = report.Alarms;
-  const CurrentConditions& c = weather_.Conditions;
+void Program::ApplyView(const CurrentView& view) {
   const MainPage& page = window_.Main();
+  ui::Label* const values[] = {page.City,          page.CityCode,  page.WeatherText, page.WeatherTextEn,
+                               page.TemperatureC,  page.TemperatureF, page.Humidity,  page.Pressure,
+                               page.WindDirection, page.Visibility, page.WindGrade,  page.WindSpeed,
+                               page.Updated};
+  for (std::size_t i = 0; i < std::size(values) && i < view.Values.size(); ++i) values[i]->SetCaption(Q(view.Values[i]));
+  page.Sunset->SetCaption(Q(view.Sunset));
+  page.Sunrise->SetCaption(Q(view.Sunrise));
+  page.Alarms->SetCaption(Q(view.AlarmText));
 
-  page.Sunset->SetCaption(Q("今日落：" + report.Sun.Sunset));
-  page.Sunrise->SetCaption(Q("明日出：" + report.Sun.Sunrise));
-
-  if (const WeatherPicture p = CurrentWeatherPicture(c.WeatherText); p != kNoPicture) {
-    page.Weather->SetPicture(ui::WeatherPictureBytes(p));
-    shown_.Picture = p;
+  // The picture keeps the last good weather; with none known it shows no weather at all (never a made-up sun).
+  const CurrentConditions& c = known_.Conditions;
+  if (view.Conditions == PartState::kNone) {
+    page.Weather->SetPicture({});
+    page.Weather->setAccessibleName(QStringLiteral("天气图片：无"));
+    shown_ = {kNoPicture, {}, {}, {}, {}};
+  } else {
+    if (view.Picture != kNoPicture) {
+      page.Weather->SetPicture(ui::WeatherPictureBytes(view.Picture));
+      shown_.Picture = view.Picture;
+    }
+    page.Weather->setAccessibleName(Q("天气图片：" + c.WeatherText));
+    shown_.WeatherText = c.WeatherText;
+    shown_.Temperature = c.TemperatureC + "℃";
+    shown_.ObservationTime = c.ObservationTime;
   }
+  shown_.StaleMark = view.StaleMark;
+}
 
-  shown_.WeatherText = c.WeatherText;
-  shown_.Temperature = c.TemperatureC + "℃";
-  shown_.ObservationTime = c.ObservationTime;
-  const std::pair<ui::Label*, std::string> labels[] = {
-      {page.City, c.CityName},
-      {page.CityCode, c.CityNumber},
-      {page.WeatherText, shown_.WeatherText},
-      {page.WeatherTextEn, c.WeatherTextEn},
-      {page.TemperatureC, shown_.Temperature},
-      {page.TemperatureF, c.TemperatureF + "℉"},
-      {page.Humidity, c.Humidity},
-      {page.Pressure, c.Pressure},
-      {page.WindDirection, c.WindDirection},
-      {page.Visibility, c.Visibility},
-      {page.WindGrade, c.WindGrade},
-      {page.WindSpeed, c.WindSpeed},
-      {page.Updated, c.ObservationDate + " " + c.ObservationTime},
-  };
-  for (const auto& [label, text] : labels) label->SetCaption(Q(text));
+void Program::ShowRefresh(RefreshKind kind, const CurrentReport& report) {
+  const LocalTime now = Now();
+  // A failed document never clears what was shown: its part keeps the last values it had, marked old.
+  known_ = Updated(std::move(known_), source_.CityCode, report, now.Seconds);
+  lastReport_ = report;
+  failuresInARow_ = OutcomeOf(report) == RefreshOutcome::kComplete ? 0 : failuresInARow_ + 1;
+  weather_.Conditions = known_.Conditions;
+  weather_.Alarms = known_.Alarms;
+  const CurrentView view = ViewOf(known_, &report, now);
+  ApplyView(view);
+  // Only what was fetched goes to disk; a folder that cannot be written just means nothing is cached.
+  if (OutcomeOf(report) != RefreshOutcome::kFailed) WriteReportCache(cachePath_, known_);
 
   UpdateTrayIcon();
 
-  page.Alarms->SetCaption(Q(AlarmSummary(weather_.Alarms)));
-  if (weather_.Alarms.size() > 0 && prefs_->AutoAlarm()) AlarmPass();
+  // Only alarms this refresh fetched pop up; kept ones were shown when they came.
+  if (view.NewAlarms && prefs_->AutoAlarm()) AlarmPass();
 
   if (kind == RefreshKind::Startup) window_.ShowPage(Page::Main);
 
-  const QDateTime now = options_.clock();
-  window_.Controls().Greeting->SetCaption(Q(Greeting(userName_, now.time().hour())));
+  window_.Controls().Greeting->SetCaption(Q(Greeting(userName_, options_.clock().time().hour())));
 
   timer_->start(1000);
-  window_.Controls().Status->SetCaption(QStringLiteral("刷新数据完成"));
+  lastTickWall_ = 0;  // the countdown resumes: the sleep check starts afresh
+  SetStatus(RefreshResultShortText(report), RefreshResultText(report));
   refreshing_ = false;
   TrimWorkingSet();
   emit refreshFinished(static_cast<int>(kind));

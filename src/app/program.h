@@ -20,6 +20,7 @@
 #include "app/weather_source.h"
 #include "settings/settings_file.h"
 #include "weather/fetchers.h"
+#include "weather/presentation.h"
 #include "weather/service.h"
 
 class QSystemTrayIcon;
@@ -43,6 +44,10 @@ struct ProgramOptions {
   std::optional<ServiceHosts> hosts;
   // Ends the program after the exit routine; empty: leave the event loop with code 0.
   std::function<void()> quit;
+  // The two clocks the sleep check compares at every tick, in seconds: the wall clock (runs on while the
+  // computer sleeps) and a steady one (stands still then). Empty: the system's.
+  std::function<std::int64_t()> wallSeconds;
+  std::function<std::int64_t()> steadySeconds;
 };
 
 // Which refresh this is: the first one at start (it shows the main page when done) or one of the countdown's.
@@ -76,6 +81,9 @@ class Program : public QObject {
   void RefreshTimerTick();
   // Starts a refresh on a worker unless one is running already.
   void StartRefresh(RefreshKind kind);
+  // F5 on the main window, a click on the countdown line, a wake from sleep: a refresh at once (a timer refresh:
+  // it keeps the page), ignored while one runs; the countdown starts over.
+  void RefreshNow();
   // Everything a refresh does after its download, on the UI thread.
   void ShowRefresh(RefreshKind kind, const CurrentReport& report);
   bool RefreshRunning() const { return refreshing_; }
@@ -101,6 +109,12 @@ class Program : public QObject {
   const SettingsFile& Settings() const { return settings_; }
   Countdown& RefreshCountdown() { return countdown_; }
   const CurrentWeather& Weather() const { return weather_; }
+  // What the page knows (each part with the time it was fetched), kept across a failed refresh and restarts.
+  const KnownWeather& Known() const { return known_; }
+  // Failed or partial refreshes in a row; 0 after a complete one. Decides the quick retries.
+  int FailuresInARow() const { return failuresInARow_; }
+  // Seconds from one refresh to the next now: the interval, or the quick retry after a failure.
+  int NextRefreshDue() const;
   const std::string& UserName() const { return userName_; }
 
  signals:
@@ -115,6 +129,14 @@ class Program : public QObject {
   Countdown countdown_;
   CurrentWeather weather_;
   std::string userName_;
+  // When the network fails: what is known, the last refresh's report, the quick-retry count, where the cache
+  // lives, and the last tick's clocks (a wall clock that ran ahead of the steady one means the computer slept).
+  KnownWeather known_;
+  std::optional<CurrentReport> lastReport_;
+  int failuresInARow_ = 0;
+  std::string cachePath_;
+  std::int64_t lastTickWall_ = 0;
+  std::int64_t lastTickSteady_ = 0;
   // What the main page shows now, kept for the tray: the form's picture and captions until a refresh changes them.
   alarms::TrayWeather shown_;
   QTimer* timer_ = nullptr;
@@ -125,6 +147,12 @@ class Program : public QObject {
   ForecastPages* forecasts_ = nullptr;
   CitySearchPage* citySearch_ = nullptr;
   BackgroundReceiver receiver_;
+
+  LocalTime Now() const;
+  // The status line: a caption that fits, and the full text for the tooltip and screen readers.
+  void SetStatus(const std::string& caption, const std::string& full);
+  // Puts a view of the current weather on the main page and into the tray's values.
+  void ApplyView(const CurrentView& view);
 };
 
 }  // namespace nubivex

@@ -122,6 +122,17 @@ std::string UserConfigHome() {
   return {};
 }
 
+std::string UserCacheHome() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.cache";
+  struct passwd pw {};
+  std::vector<char> buf;
+  if (LookUpUser(pw, buf) && pw.pw_dir && pw.pw_dir[0] == '/') return std::string(pw.pw_dir) + "/.cache";
+  return {};
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view content) {
   if (path.empty()) return false;
   const fs::path target(path);

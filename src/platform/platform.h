@@ -27,6 +27,8 @@ std::string ReadFileVersion();
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config (HOME, or the
 // password database's home folder). Empty when none can be found.
 std::string UserConfigHome();
+// The user's cache folder, by the same rules: $XDG_CACHE_HOME when absolute, else ~/.cache; empty when none.
+std::string UserCacheHome();
 
 // Replaces the file at `path` with `content` so that a reader, or a crash at any moment, sees the old file or
 // the new one and never a mixture: a temporary file in the same folder, flushed to disk, then renamed over the

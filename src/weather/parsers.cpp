@@ -69,8 +69,11 @@ SunTimes ParseSunTimes(std::string_view dayPage) {
   return sun;
 }
 
-AlarmTable ParseAlarms(std::string_view alarmText) {
+AlarmTable ParseAlarms(std::string_view alarmText) { return ParseAlarms(alarmText, nullptr); }
+
+AlarmTable ParseAlarms(std::string_view alarmText, bool* wellFormed) {
   AlarmTable alarms;
+  if (wellFormed) *wellFormed = false;
 
   // Take away the head of the first assignment, whatever city name follows "var city".
   const std::string cityName = TextBetween(alarmText, "var city", " =");
@@ -83,7 +86,11 @@ AlarmTable ParseAlarms(std::string_view alarmText) {
   if (pieces.empty()) return alarms;
 
   JsonObject doc;
-  doc.Parse(pieces.back());
+  const bool parsed = doc.Parse(pieces.back());
+  // Only the alarm assignment holds an array "w"; the city part, an error page or half a document does not.
+  if (wellFormed) {
+    *wellFormed = parsed && TextContains(text, ";var alarmDZ" + alarmName + " =") && doc.GetType("w") == 5;
+  }
   const std::string list = doc.GetObject("w").ToText();
   doc.Parse(list);
 
@@ -125,7 +132,9 @@ ForecastTable ParseFifteenDayForecast(std::string_view page) {
   return days;
 }
 
-std::vector<CityMatch> ParseCitySearch(std::string_view body) {
+std::vector<CityMatch> ParseCitySearch(std::string_view body) { return ParseCitySearch(body, nullptr); }
+
+std::vector<CityMatch> ParseCitySearch(std::string_view body, bool* wellFormed) {
   std::vector<CityMatch> matches;
 
   // Unwrap the callback: its first occurrence goes wherever it stands, then the closing character. That is
@@ -135,7 +144,8 @@ std::vector<CityMatch> ParseCitySearch(std::string_view body) {
   unwrapped.remove_suffix(LastCharacterLength(unwrapped));
 
   JsonObject doc;
-  doc.Parse(unwrapped);
+  const bool parsed = doc.Parse(unwrapped);
+  if (wellFormed) *wellFormed = parsed && doc.GetType("") == 5;
   const int n = doc.Count("");
   for (int i = 0; i < n; ++i) {
     const std::vector<std::string> fields = TextSplit(doc.GetText(ItemPath(i, "ref")), "~");

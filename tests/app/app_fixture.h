@@ -32,6 +32,8 @@ class AppTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("xdg")));
+    // The last known weather is cached per user: each test has its own, never the person's running the tests.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath("cache")));
     ui::SetMessageBoxResponder([this](const QString& text, int style, const QString& title) {
       boxes_.push_back({text, style, title});
       return answer_;
@@ -80,6 +82,10 @@ class AppTest : public ::testing::Test {
     options.hosts = std::move(hosts);
     options.quit = [this] { ++quits_; };
     options.clock = [this] { return QDateTime(QDate(2026, 12, 12), QTime(hour_, 30)); };
+    if (fakeSleepClocks_) {
+      options.wallSeconds = [this] { return wallSeconds_; };
+      options.steadySeconds = [this] { return steadySeconds_; };
+    }
     hour_ = hour;
     program_ = std::make_unique<Program>(*window_, options);
     program_->MainWindowCreated();
@@ -111,6 +117,10 @@ class AppTest : public ::testing::Test {
   std::vector<Shown> boxes_;
   int answer_ = 0;
   int hour_ = 10;
+  // With fakeSleepClocks_ set before Start, the sleep check reads these instead of the system's clocks.
+  bool fakeSleepClocks_ = false;
+  std::int64_t wallSeconds_ = 0;
+  std::int64_t steadySeconds_ = 0;
   int quits_ = 0;
 };
 

@@ -133,13 +133,58 @@ TEST_F(CitySearchTest, SearchListsThePlacesButNotScenicSpots) {
 }
 
 TEST_F(CitySearchTest, WordsAreSentExactlyAsTyped) {
-  // Surrounding spaces stay; a place the service does not know gives an empty list and no message.
+  // Surrounding spaces stay. The fake service has no answer for these words (a 404 page), which is a failed
+  // search, said in a box; "New York" without the spaces is a place it does not know: an empty list, no box.
   TypeWords(QStringLiteral(" New York "));
   ASSERT_TRUE(ClickSearch());
   EXPECT_EQ(LastCityname(), "%20New%20York%20");
   EXPECT_TRUE(ResultRows().empty());
   EXPECT_EQ(Pages()->CurrentPage(), 7);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("搜索失败：天气服务返回错误 (HTTP 404)"));
+  boxes_.clear();
+  TypeWords(QStringLiteral("New York"));
+  ASSERT_TRUE(ClickSearch());
+  EXPECT_EQ(LastCityname(), "New%20York");
+  EXPECT_TRUE(ResultRows().empty());
   EXPECT_TRUE(boxes_.empty());
+}
+
+// "No place found" is an empty list and no message; a search the service could not answer says so and keeps
+// the rows it had, so the two can never be taken for each other.
+TEST_F(CitySearchTest, AFailedSearchIsNotNoPlaceFound) {
+  TypeWords(QStringLiteral("北京"));
+  ASSERT_TRUE(ClickSearch());
+  const auto rows = ResultRows();
+  ASSERT_FALSE(rows.empty());
+
+  struct Failure {
+    const char* mode;
+    const char* message;
+  };
+  const Failure failures[] = {
+      {"status:503", "搜索失败：天气服务返回错误 (HTTP 503)"},
+      {"html", "搜索失败：天气服务的回答无法使用"},
+      {"close", "搜索失败：天气服务的回答无法读取"},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.mode);
+    boxes_.clear();
+    ASSERT_TRUE(service_.Misbehave("/search", f.mode));
+    TypeWords(QStringLiteral("广州"));
+    ASSERT_TRUE(ClickSearch());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QString::fromUtf8(f.message));
+    EXPECT_EQ(ResultRows(), rows) << "no answer is not an empty answer";
+    EXPECT_EQ(Pages()->CurrentPage(), 7);
+  }
+  // And no service at all.
+  boxes_.clear();
+  service_.Stop();
+  ASSERT_TRUE(ClickSearch());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("搜索失败：无法连接天气服务"));
+  EXPECT_FALSE(page_->SearchRunning());
 }
 
 TEST_F(CitySearchTest, TheGreyHintNeverSearches) {
@@ -227,17 +272,22 @@ TEST_F(CitySearchTest, FocusBringsTheHintBackOnlyToABlankBox) {
   EXPECT_EQ(Words()->Text(), QStringLiteral("  "));
 }
 
-TEST_F(CitySearchTest, FailedSearchEmptiesTheListWithoutAMessage) {
+// Once a failed search emptied the list without a word, exactly like "no place found"; now it says why and the
+// list keeps its rows.
+TEST_F(CitySearchTest, FailedSearchSaysWhyAndKeepsTheList) {
   TypeWords(QStringLiteral("北京"));
   ASSERT_TRUE(ClickSearch());
   ASSERT_EQ(ResultRows().size(), 4u);
   for (const char* mode : {"status:500", "empty", "html", "truncate", "close"}) {
     SCOPED_TRACE(mode);
+    boxes_.clear();
     ASSERT_TRUE(service_.Misbehave("/search", mode));
     ASSERT_TRUE(ClickSearch());
-    EXPECT_TRUE(ResultRows().empty());
+    EXPECT_EQ(ResultRows(), kBeijingRows);
     EXPECT_EQ(Pages()->CurrentPage(), 7);
-    EXPECT_TRUE(boxes_.empty());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral("搜索失败："))) << boxes_[0].text.toStdString();
+    boxes_.clear();
     service_.ClearMisbehaviour();
     ASSERT_TRUE(ClickSearch());
     ASSERT_EQ(ResultRows(), kBeijingRows);

@@ -175,20 +175,22 @@ TEST_F(ForecastPagesTest, FifteenDayPageListsDaysEightToFifteen) {
   EXPECT_EQ(Rows(kSevenDay.list), 0) << "the other list is not touched";
 }
 
-// Every way a fetch can fail: the box "获取数据失败" with the error icon and the default title, then the main
+// Every way a fetch can fail: the box "获取数据失败" with the cause when the service could not be asked (this
+// test once expected the bare text for every failure), the error icon and the default title, then the main
 // page; the rows of the last good fetch stay, the table holds what this fetch found.
 TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
   struct Failure {
     const char* what;
     const char* mode;  // misbehaviour of the service, or nullptr: the six-day city
     std::size_t daysKept;
+    const char* message;  // nullptr: "获取数据失败", with or without a cause
   };
   const Failure failures[] = {
-      {"status 500", "status:500", 0},
-      {"empty body", "empty", 0},
-      {"an error page", "html", 0},
-      {"cut short", "truncate", 0},
-      {"six days", nullptr, 6},
+      {"status 500", "status:500", 0, "获取数据失败：天气服务返回错误 (HTTP 500)"},
+      {"empty body", "empty", 0, "获取数据失败：天气服务的回答无法使用"},
+      {"an error page", "html", 0, "获取数据失败：天气服务的回答无法使用"},
+      {"cut short", "truncate", 0, nullptr},
+      {"six days", nullptr, 6, "获取数据失败"},
   };
   for (const Page& p : {kSevenDay, kFifteenDay}) {
     const bool seven = p.page == 2;
@@ -211,7 +213,11 @@ TEST_F(ForecastPagesTest, FailedFetchSaysSoAndKeepsThePreviousRows) {
       ASSERT_TRUE(shown.wait(20000));
       EXPECT_FALSE(shown.at(0).at(1).toBool());
       ASSERT_EQ(boxes_.size(), 1u);
-      EXPECT_EQ(boxes_[0].text, QStringLiteral("获取数据失败"));
+      if (f.message) {
+        EXPECT_EQ(boxes_[0].text, QString::fromUtf8(f.message));
+      } else {
+        EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral("获取数据失败"))) << boxes_[0].text.toStdString();
+      }
       EXPECT_EQ(boxes_[0].style, 16);
       EXPECT_EQ(boxes_[0].title, QStringLiteral("信息："));
       EXPECT_EQ(CurrentPage(), 1);
@@ -290,7 +296,8 @@ TEST_F(ForecastPagesTest, BothListsShowTheLowThenTheHigh) {
     ForecastTable table;
     for (const Case& c : cases) table.push_back({"day", "晴", c.t1, c.t2, "北风", "3级"});
     while (table.size() < ForecastPages::kMinimumDays) table.push_back(table.back());
-    pages_->FillForecastList(table, List(p.list), p.page == 2 ? nubivex::Page::SevenDay : nubivex::Page::FifteenDay);
+    pages_->FillForecastList(table, DocumentResult::Ok(), List(p.list),
+                             p.page == 2 ? nubivex::Page::SevenDay : nubivex::Page::FifteenDay);
     EXPECT_EQ(CurrentPage(), p.page);
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
       const Case& c = cases[i];
@@ -373,7 +380,7 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
   // Rows left from before are replaced, not added to.
   for (int i = 0; i < 3; ++i) ui::InsertItem_SuperListboxEx(list, -1);
 
-  pages_->FillForecastList(table, list, nubivex::Page::SevenDay);
+  pages_->FillForecastList(table, DocumentResult::Ok(), list, nubivex::Page::SevenDay);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(CurrentPage(), 2);
   ASSERT_EQ(Rows(kSevenDay.list), 8);
@@ -388,7 +395,7 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
 
   // Six days: the message, the main page, the list as it was.
   table.resize(6);
-  pages_->FillForecastList(table, list, nubivex::Page::SevenDay);
+  pages_->FillForecastList(table, DocumentResult::Ok(), list, nubivex::Page::SevenDay);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QStringLiteral("获取数据失败"));
   EXPECT_EQ(CurrentPage(), 1);
@@ -400,7 +407,7 @@ TEST_F(ForecastPagesTest, FillForecastListRowRules) {
 TEST_F(ForecastPagesTest, ALongTableFillsFromTheEventLoopAndANewFillStopsIt) {
   ForecastTable many(20000, ForecastDay{"day", "晴", "1", "2", "北风", "3级"});
   auto* list = List(kSevenDay.list);
-  pages_->FillForecastList(many, list, nubivex::Page::SevenDay);
+  pages_->FillForecastList(many, DocumentResult::Ok(), list, nubivex::Page::SevenDay);
   EXPECT_EQ(Rows(kSevenDay.list), static_cast<int>(ForecastPages::kRowsAtOnce));
   EXPECT_TRUE(pages_->Filling(list));
   EXPECT_EQ(CurrentPage(), 2);
@@ -408,10 +415,10 @@ TEST_F(ForecastPagesTest, ALongTableFillsFromTheEventLoopAndANewFillStopsIt) {
   EXPECT_EQ(Rows(kSevenDay.list), 20000);
   EXPECT_EQ(Cell(kSevenDay.list, 19999, 3), QStringLiteral("1/2"));
 
-  pages_->FillForecastList(many, list, nubivex::Page::SevenDay);
+  pages_->FillForecastList(many, DocumentResult::Ok(), list, nubivex::Page::SevenDay);
   QCoreApplication::processEvents();  // one more slice of the long fill
   ForecastTable week(7, ForecastDay{"day", "雨", "5", "6", "南风", "1级"});
-  pages_->FillForecastList(week, list, nubivex::Page::SevenDay);
+  pages_->FillForecastList(week, DocumentResult::Ok(), list, nubivex::Page::SevenDay);
   EXPECT_FALSE(pages_->Filling(list));
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   ASSERT_EQ(Rows(kSevenDay.list), 7) << "the long fill added nothing after the new one";

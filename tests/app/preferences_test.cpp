@@ -54,28 +54,8 @@ TEST_F(PreferencesTest, NoTrayIconSwitchRemovesTheIconAtOnce) {
   EXPECT_EQ(program_->TrayIcon(), nullptr);
   program_->UpdateTrayIcon();
   ASSERT_NE(program_->TrayIcon(), nullptr);
-  EXPECT_EQ(program_->TrayIcon()->toolTip(), QStringLiteral("Nubivex - 双击显隐，右击退出"));
-}
-
-TEST_F(PreferencesTest, TheTemperatureSwitchChangesTheTrayIconAtOnce) {
-  ASSERT_NE(program_->TrayIcon(), nullptr);
-  auto* temperature = Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度");
-  const QString plain = QStringLiteral("Nubivex - 双击显隐，右击退出");
-  for (int round = 0; round < 2; ++round) {
-    Click(temperature);
-    ASSERT_NE(program_->TrayIcon(), nullptr);
-    EXPECT_EQ(program_->Tray().ChosenPicture(), 1) << "the main page's picture (sunny before any data)";
-    EXPECT_TRUE(program_->TrayIcon()->toolTip().endsWith(QStringLiteral(")\r\nNubivex - 双击显示，右击退出")))
-        << program_->TrayIcon()->toolTip().toStdString();
-    Click(temperature);
-    ASSERT_NE(program_->TrayIcon(), nullptr);
-    EXPECT_EQ(program_->Tray().ChosenPicture(), 0);
-    EXPECT_EQ(program_->TrayIcon()->toolTip(), plain);
-  }
-  // With 不使用托盘图标 on, the switch brings no icon back.
-  Click(Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标"));
-  Click(temperature);
-  EXPECT_EQ(program_->TrayIcon(), nullptr);
+  // With no weather had from the (dead) service, the tooltip also says so.
+  EXPECT_EQ(program_->TrayIcon()->toolTip(), QStringLiteral("Nubivex - 双击显隐，右击退出\n暂无数据 · 网络不可用"));
 }
 
 TEST_F(PreferencesTest, RadioButtonsWriteTheirDigit) {

@@ -81,11 +81,24 @@ TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPicture) {
     EXPECT_FALSE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon())) << k;
   }
 
-  // No picture (the main page shows none of the seven): no icon chosen, so none is shown.
+  // No picture (no weather known yet): no weather icon is made up; the program icon stays, so a hidden window
+  // can still be reached, and the tooltip says there is no data yet.
   weather_.Picture = kNoPicture;
+  weather_.StaleMark = "暂无数据 · 网络不可用";
   Update();
-  EXPECT_FALSE(tray_->Exists());
+  ASSERT_TRUE(tray_->Exists());
   EXPECT_EQ(tray_->ChosenPicture(), 0);
+  EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon()));
+  EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出\n暂无数据 · 网络不可用"));
+  weather_.StaleMark.clear();
+
+  // Old weather keeps its icon, and the tooltip says since when and why after the whole tooltip.
+  weather_ = {kRainPicture, "雷阵雨转中到大雨", "3.2℃", "14:35", "数据更新于 14:35 · 网络不可用"};
+  Update();
+  EXPECT_EQ(tray_->ChosenPicture(), 4);
+  EXPECT_EQ(Tooltip(),
+            Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显示，右击退出\n数据更新于 14:35 · 网络不可用"));
+  weather_.StaleMark.clear();
 
   // The plain icon comes back when the switch goes off.
   preferences_.ShowTemperature = false;
@@ -136,7 +149,9 @@ TEST_F(TrayTest, DownloadedTextInTheTooltipIsNeverMarkup) {
   EXPECT_TRUE(tip.contains(Q("Nubivex - 双击显示，右击退出"))) << "the end of a long tooltip is kept";
 }
 
-TEST_F(TrayTest, BeforeTheFirstRefreshTheFormTextsMakeTheTooltip) {
+// Before any weather is known the tray makes none up: no sunny icon, no "Null - Null ()" (this test replaced the
+// one that expected exactly that from the form's placeholder texts).
+TEST_F(TrayTest, BeforeTheFirstRefreshNoWeatherIsMadeUp) {
   // The program as created, before its start-up routine and its first refresh.
   window_ = std::make_unique<MainWindow>();
   ProgramOptions options;
@@ -146,14 +161,11 @@ TEST_F(TrayTest, BeforeTheFirstRefreshTheFormTextsMakeTheTooltip) {
   Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度")->SetChecked(true);
   program_->UpdateTrayIcon();
   ASSERT_NE(program_->TrayIcon(), nullptr);
-  EXPECT_EQ(program_->Tray().ChosenPicture(), 1) << "the form shows the sunny picture";
-  EXPECT_EQ(Control<ui::PictureBox>("图片框_天气状态标识")->Picture(), ui::WeatherPictureBytes(1));
+  EXPECT_EQ(program_->Tray().ChosenPicture(), 0) << "the program icon, not a made-up weather";
   const QString tooltip = program_->TrayIcon()->toolTip();
-  const QString weather = Control<ui::Label>("标签EX_天气状态")->Caption();
-  const QString temperature = Control<ui::Label>("标签EX_天气温度")->Caption();
-  EXPECT_EQ(tooltip, QString::fromStdString(alarms::TemperatureTooltip(weather.toStdString(),
-                                                                        temperature.toStdString(), "")));
-  EXPECT_TRUE(tooltip.contains(Q(" ()\r\n")));
+  EXPECT_FALSE(tooltip.contains(Q("Null")));
+  EXPECT_FALSE(tooltip.contains(Q(" ()")));
+  EXPECT_TRUE(tooltip.startsWith(Q("Nubivex - ")));
 }
 
 TEST_F(TrayTest, AfterARefreshTheIconIsTheMainPagesPictureAndTheTooltipItsTexts) {
@@ -172,6 +184,36 @@ TEST_F(TrayTest, AfterARefreshTheIconIsTheMainPagesPictureAndTheTooltipItsTexts)
   EXPECT_EQ(program_->TrayIcon()->toolTip().toStdString(),
             alarms::TemperatureTooltip(weather, temperature, program_->Weather().Conditions.ObservationTime));
   EXPECT_FALSE(program_->Weather().Conditions.ObservationTime.empty());
+  program_.reset();
+  service.Stop();
+}
+
+TEST_F(TrayTest, TheTemperatureSwitchChangesTheIconAtOnce) {
+  FakeService service{NUBIVEX_FIXTURES "/service"};
+  ASSERT_TRUE(service.Start(0));
+  WriteSettings("[set]\nCode=101280101\n");
+  Start({service.Address(), service.Address(), service.Address()});
+  ASSERT_TRUE(WaitForRefresh());
+  auto* temperature = Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度");
+  const int rain = ui::WeatherPictureIndex(ui::RainPicture());
+  const auto click = [](QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+  };
+  for (int round = 0; round < 2; ++round) {
+    click(temperature);  // on: no refresh in between
+    ASSERT_NE(program_->TrayIcon(), nullptr);
+    EXPECT_EQ(program_->Tray().ChosenPicture(), rain);
+    EXPECT_TRUE(program_->TrayIcon()->toolTip().startsWith(Caption("标签EX_天气状态") + Q(" - ")))
+        << program_->TrayIcon()->toolTip().toStdString();
+    click(temperature);  // off
+    ASSERT_NE(program_->TrayIcon(), nullptr);
+    EXPECT_EQ(program_->Tray().ChosenPicture(), 0);
+    EXPECT_TRUE(program_->TrayIcon()->toolTip().startsWith(Q("Nubivex - 双击显隐，右击退出")));
+  }
+  // With 不使用托盘图标 on, the switch brings no icon back.
+  click(Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标"));
+  click(temperature);
+  EXPECT_EQ(program_->TrayIcon(), nullptr);
   program_.reset();
   service.Stop();
 }

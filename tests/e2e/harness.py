@@ -162,6 +162,7 @@ class Session:
         for d in (self.home, self.config_home, self.runtime_dir):
             os.makedirs(d, mode=0o700, exist_ok=True)
         self.service_port = None
+        self.service_control_port = None
         self._started = 0
         self.programs = []
         self._own_mounts = False
@@ -209,12 +210,13 @@ class Session:
         return popen
 
     @staticmethod
-    def _read_line(stream, timeout, what):
-        """One line from a pipe within `timeout` seconds (no fixed sleep: select wakes on data)."""
+    def _read_line(stream, timeout, what, count=1):
+        """One line from a pipe within `timeout` seconds (no fixed sleep: select wakes on data); with `count`
+        above 1, that many lines, as a list (they may come in one read, so they are read together)."""
         deadline = time.monotonic() + scaled(timeout)
         data = b""
         fd = stream.fileno()
-        while b"\n" not in data:
+        while data.count(b"\n") < count:
             left = deadline - time.monotonic()
             if left <= 0:
                 raise HarnessError(f"timed out waiting for {what}")
@@ -224,7 +226,8 @@ class Session:
                 if not chunk:
                     raise HarnessError(f"{what}: the process closed its output ({data!r})")
                 data += chunk
-        return data.split(b"\n", 1)[0].decode("utf-8", "replace").strip()
+        lines = [line.decode("utf-8", "replace").strip() for line in data.split(b"\n")[:count]]
+        return lines[0] if count == 1 else lines
 
     # ---- X, D-Bus, AT-SPI -----------------------------------------------------------------------
 
@@ -256,23 +259,48 @@ class Session:
 
     # ---- the fake weather service ---------------------------------------------------------------
 
-    def start_service(self, root=None, misbehave=()):
+    def start_service(self, root=None, misbehave=(), control=False):
         """Starts the fake weather service on a free port and returns the port. `misbehave`: rules of its
-        --misbehave option, e.g. "/sk_2d/101010100.html=delay:3000"."""
+        --misbehave option, e.g. "/sk_2d/101010100.html=delay:3000". With `control`, it also listens on a
+        control port, and `service_control` changes it while the program runs (down, up, a path's mode)."""
         program = os.environ.get("NUBIVEX_FAKE_SERVICE", "")
         root = root or os.path.join(os.environ.get("NUBIVEX_FIXTURES", ""), "service")
         if not os.access(program, os.X_OK):
             raise unittest.SkipTest(f"the fake weather service is not built ({program or 'NUBIVEX_FAKE_SERVICE unset'})")
         argv = [program, "--root", root, "--port", "0"]
+        if control:
+            argv += ["--control-port", "0"]
         for rule in misbehave:
             argv += ["--misbehave", rule]
         service = self._spawn("service", argv, stdout=subprocess.PIPE)
-        line = self._read_line(service.stdout, 20, "the fake service's port")
+        lines = self._read_line(service.stdout, 20, "the fake service's ports", count=2 if control else 1)
+        line = lines[0] if control else lines
         m = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
         if not m:
             raise HarnessError(f"unexpected first line from the fake service: {line!r}")
         self.service_port = int(m.group(1))
+        if control:
+            line = lines[1]
+            m = re.search(r"control on 127\.0\.0\.1:(\d+)", line)
+            if not m:
+                raise HarnessError(f"unexpected second line from the fake service: {line!r}")
+            self.service_control_port = int(m.group(1))
         return self.service_port
+
+    def service_control(self, command, **params):
+        """Changes the running fake service: "down" (connections refused), "up" (back on the same port),
+        "clear", or "mode" with path= and mode= ("stall", "status:503", "normal", ...). Returns its answer."""
+        import urllib.parse
+        import urllib.request
+        if not getattr(self, "service_control_port", None):
+            raise HarnessError("the fake service was started without control=True")
+        url = f"http://127.0.0.1:{self.service_control_port}/{command}"
+        if params:
+            url += "?" + urllib.parse.urlencode(params)
+        # No proxy: the control port is on this machine's loopback only.
+        opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        with opener.open(urllib.request.Request(url, method="POST"), timeout=scaled(20)) as answer:
+            return answer.read().decode("utf-8").strip()
 
     # ---- the program ----------------------------------------------------------------------------
 
@@ -600,11 +628,12 @@ class Session:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
-STATUS_AFTER_REFRESH = re.compile(r"^(刷新数据完成|\d+ 秒后刷新)$")
+# A refresh that ended well, or one that failed in whole or in part (the cause, then the quick retry).
+STATUS_AFTER_REFRESH = re.compile(r"^(刷新数据完成|\d+ 秒后刷新|(刷新失败|部分数据未更新)：.+)$")
 
 
 def refresh_done(session, program):
-    """True once the status line says a refresh has ended ("刷新数据完成" or the countdown)."""
+    """True once the status line says a refresh has ended ("刷新数据完成", the countdown, or what failed)."""
     text = session.read_labels(program, ["标签EX_提示标签"])["标签EX_提示标签"] or ""
     return bool(STATUS_AFTER_REFRESH.match(text))
 

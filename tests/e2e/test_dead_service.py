@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""A weather service that does not answer: the program keeps running with empty values and counts down."""
+"""A weather service that does not answer: the program keeps running, shows dashes (never a placeholder, never
+"no alarms"), says why and counts down to a quick retry. (Once it showed empty values, "℃" alone and
+"暂无气象预警信息", which reported the failure as good news.)"""
 import os
 import re
 import sys
@@ -8,23 +10,23 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import E2ETestCase, free_port, wait_until  # noqa: E402
 
-COUNTDOWN = re.compile(r"^(\d+) 秒后刷新$")
+COUNTDOWN = re.compile(r"^刷新失败：无法连接天气服务 · (\d+) 秒后重试$")
 EMPTY_AFTER_FAILURE = {
-    "标签EX_城市名称": "",
-    "标签EX_城市代码": "",
-    "标签EX_天气状态": "",
-    "标签EX_天气状态_eng": "",
-    "标签EX_天气温度": "℃",
-    "标签EX_天气温度_f": "℉",
-    "标签EX_天气湿度": "",
-    "标签EX_天气气压": "",
-    "标签EX_天气风向": "",
-    "标签EX_能见度": "",
-    "标签EX_风级": "",
-    "标签EX_风速": "",
-    "标签EX_今日日落": "今日落：",
-    "标签EX_明日日出": "明日出：",
-    "标签EX_气象预警": "暂无气象预警信息",
+    "标签EX_城市名称": "—",
+    "标签EX_城市代码": "—",
+    "标签EX_天气状态": "—",
+    "标签EX_天气状态_eng": "—",
+    "标签EX_天气温度": "—",
+    "标签EX_天气温度_f": "—",
+    "标签EX_天气湿度": "—",
+    "标签EX_天气气压": "—",
+    "标签EX_天气风向": "—",
+    "标签EX_能见度": "—",
+    "标签EX_风级": "—",
+    "标签EX_风速": "—",
+    "标签EX_今日日落": "今日落：—",
+    "标签EX_明日日出": "明日出：—",
+    "标签EX_气象预警": "预警信息暂时未知（无法获取）",
 }
 
 
@@ -35,7 +37,7 @@ def countdown(session, program):
 
 
 class DeadService(E2ETestCase):
-    def test_closed_port_gives_empty_labels_and_the_countdown(self):
+    def test_closed_port_gives_dashes_the_cause_and_the_countdown(self):
         s = self.session
         program = s.start_program(s.install_program(free_port()))
         s.wait_window(timeout=20)

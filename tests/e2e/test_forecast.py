@@ -49,7 +49,8 @@ class Forecast(E2ETestCase):
         s.click_node(s.control(program, "超级按钮EX1"))
         # A box without a title of its own is titled "信息：".
         box = wait_until(lambda: s.top_levels(program).get("信息："), 15, "the failure message")
-        self.assertIn("获取数据失败", [n["name"] for n in box if n["role"] == "label"])
+        # The message names the cause (once it was "获取数据失败" alone).
+        self.assertIn("获取数据失败：无法连接天气服务", [n["name"] for n in box if n["role"] == "label"])
         s.click_node(next(n for n in box if n["role"] == "push button"))
         wait_until(lambda: s.control(program, "标签EX_城市名称"), 10, "the main page")
         self.assertTrue(program.running(), program.log())

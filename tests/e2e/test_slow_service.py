@@ -17,15 +17,16 @@ class SlowService(E2ETestCase):
         port = s.start_service(misbehave=[f"/sk_2d/101010100.html=delay:{DELAY_MS}"])
         program = s.start_program(s.install_program(port))
         s.wait_window(timeout=20)
-        # The loading page and the refresh status while the live conditions are on their way.
+        # The loading page and the status while the live conditions are on their way: with nothing known yet it
+        # says it is fetching (once "正在刷新数据...", a refresh of data it did not have).
         wait_until(lambda: s.read_labels(program, ["标签EX_提示标签", "标签EX2"]) ==
-                   {"标签EX_提示标签": "正在刷新数据...", "标签EX2": "数据加载中，请耐心等待..."}, 10,
+                   {"标签EX_提示标签": "正在获取数据…", "标签EX2": "数据加载中，请耐心等待..."}, 10,
                    "the loading page")
         # The page buttons work meanwhile: the refresh runs off the UI thread.
         s.click_node(s.control(program, "按钮EX4"))
         about = wait_until(lambda: s.control(program, "标签EX4"), 3, "the about page while the refresh waits")
         self.assertEqual(about["name"], "Nubivex v1.1.0.0")
-        self.assertEqual(s.read_labels(program, ["标签EX_提示标签"])["标签EX_提示标签"], "正在刷新数据...",
+        self.assertEqual(s.read_labels(program, ["标签EX_提示标签"])["标签EX_提示标签"], "正在获取数据…",
                          "the refresh is still waiting")
         # When the answer comes, the first refresh shows the main page with the data.
         wait_until(lambda: s.read_labels(program, ["标签EX_城市名称"])["标签EX_城市名称"] == "北京", 20,

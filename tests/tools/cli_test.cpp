@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -245,6 +246,89 @@ TEST_F(CliTest, DataThatCannotBeHadExitsOneWithAMessage) {
   EXPECT_EQ(ParseOut(r), (Json{{"city", "101010100"}, {"days", Json::array()}}));
 }
 
+// Every command, when the data could not be had: exit 1, one line on stderr naming the cause.
+struct FailedRun {
+  const char* name;
+  std::vector<std::string> args;
+  const char* rule;   // path=mode for the fake service; "" for none
+  const char* cause;  // a phrase the message must hold
+};
+
+TEST_F(CliTest, EveryCommandExitsOneWithTheCauseWhenTheServiceFails) {
+  const FailedRun runs[] = {
+      {"now, alarms 503", {"now", "101010100"}, "/dingzhi/*=status:503", "no alarms (the service answered HTTP 503)"},
+      {"now, live error page", {"now", "101010100"}, "/sk_2d/*=html", "no live conditions (the answer holds no usable data)"},
+      {"now, day page cut", {"now", "101010100"}, "/weather1d/*=close", "no sun times (unusable answer)"},
+      {"week 500", {"week", "101010100"}, "/weather/*=status:500", "the service answered HTTP 500"},
+      {"fortnight too large", {"fortnight", "101010100"}, "/weather15d/*=oversize", "answer too large"},
+      {"search 502", {"search", "北京"}, "/search=status:502", "the service answered HTTP 502"},
+      {"search error page", {"search", "北京"}, "/search=html", "the answer holds no usable data"},
+      {"search no recording", {"search", "上海"}, "", "the service answered HTTP 404"},
+  };
+  for (const FailedRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    service_.ClearMisbehaviour();
+    if (*run.rule) {
+      const std::string rule = run.rule;
+      const std::size_t eq = rule.rfind('=');
+      ASSERT_TRUE(service_.Misbehave(rule.substr(0, eq), rule.substr(eq + 1)));
+    }
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args = run.args;
+      if (json) args.insert(args.begin(), "--json");
+      const Outcome r = Cli(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(LineCount(r.err), 1) << r.err;
+      EXPECT_NE(r.err.find(run.cause), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.rfind("nubivex-cli: ", 0), 0u) << r.err;
+    }
+  }
+  // What did arrive is still shown, and the JSON says what is missing, so no list reads as "none".
+  service_.ClearMisbehaviour();
+  ASSERT_TRUE(service_.Misbehave("/dingzhi/*", "status:503"));
+  const Json got = ParseOut(Cli({"--json", "now", "101010100"}));
+  EXPECT_EQ(got["conditions"], ConditionsJson(testing::BeijingConditions()));
+  EXPECT_EQ(got["missing"], "no alarms (the service answered HTTP 503)");
+  // A failed search prints no list at all: an empty one would say "no place found".
+  ASSERT_TRUE(service_.Misbehave("/search", "status:503"));
+  EXPECT_EQ(Cli({"search", "北京"}).out, "");
+}
+
+TEST(CliDeadService, EveryCommandExitsOneAgainstAClosedPort) {
+  ASSERT_TRUE(fs::exists(kCli)) << kCli;
+  FakeService probe{testing::kServiceFixtures};
+  ASSERT_TRUE(probe.Start());
+  const std::string gone = probe.Address();
+  probe.Stop();  // nobody listens there any more
+  for (const std::vector<std::string> command :
+       {std::vector<std::string>{"now", "101010100"}, {"week", "101010100"}, {"fortnight", "101010100"},
+        {"search", "北京"}}) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args = {"--data-host", gone, "--web-host", gone, "--search-host", gone};
+    args.insert(args.end(), command.begin(), command.end());
+    const Outcome r = RunProgram(kCli, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("could not connect"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(CliTest, TimeoutBoundsAStalledService) {
+  ASSERT_TRUE(service_.Misbehave("/sk_2d/*", "stall"));
+  ASSERT_TRUE(service_.Misbehave("/weather1d/*", "stall"));
+  ASSERT_TRUE(service_.Misbehave("/dingzhi/*", "stall"));
+  ASSERT_TRUE(service_.Misbehave("/search", "stall"));
+  for (const std::string command : {"now", "search"}) {
+    SCOPED_TRACE(command);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome r = Cli({"--timeout", "1", command, command == "now" ? "101010100" : "北京"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("timed out"), std::string::npos) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(10)) << "sanity bound: a one-second time-out, not the default 15 s";
+  }
+}
+
 TEST_F(CliTest, UsageErrorsExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
@@ -258,6 +342,15 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
       {"now", "-x"},
       {"--data-host"},
       {"--web-host", "", "now"},
+      {"--timeout"},
+      {"--timeout", "0", "now"},
+      {"--timeout", "-1", "now"},
+      {"--timeout", "1.5", "now"},
+      {"--timeout", "abc", "now"},
+      {"--timeout", "", "now"},
+      {"--timeout", "3601", "now"},
+      {"--timeout", "99999999999", "now"},
+      {"--timeout", " 5", "now"},
   };
   for (const auto& args : cases) {
     std::string joined;

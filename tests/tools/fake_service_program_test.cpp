@@ -104,6 +104,21 @@ TEST(FakeServiceProgram, MisbehavesAsToldOnItsCommandLine) {
   EXPECT_EQ(p.End(), 0);
 }
 
+TEST(FakeServiceProgram, AControlPortTakesTheServiceDownAndBack) {
+  Program p({"--root", testing::kServiceFixtures, "--control-port", "0"});
+  const int port = PortOf(p.FirstLine());
+  ASSERT_GT(port, 0);
+  const std::string second = p.FirstLine();
+  const std::string prefix = "control on 127.0.0.1:";
+  ASSERT_EQ(second.rfind(prefix, 0), 0u) << second;
+  const int control = std::stoi(second.substr(prefix.size()));
+  EXPECT_EQ(testing::RawGet(control, "/down").status, 200);
+  EXPECT_EQ(testing::RawGet(port, "/sk_2d/101010100.html").status, 0);
+  EXPECT_EQ(testing::RawGet(control, "/up").status, 200);
+  EXPECT_EQ(testing::RawGet(port, "/sk_2d/101010100.html").status, 200);
+  EXPECT_EQ(p.End(), 0);
+}
+
 TEST(FakeServiceProgram, BadCommandLinesExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
@@ -114,6 +129,7 @@ TEST(FakeServiceProgram, BadCommandLinesExitTwo) {
       {"--root", "x", "--misbehave", "/a"},
       {"--root", "x", "--misbehave", "/a=sometimes"},
       {"--root", "x", "--bogus", "1"},
+      {"--root", "x", "--control-port", "-1"},
   };
   for (const auto& args : cases) {
     std::string joined;

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -118,6 +120,7 @@ TEST(FakeServiceMisbehaviour, ParsesModes) {
       {"truncate", Misbehaviour{K::kTruncate, 0}},  {"cut", Misbehaviour{K::kCut, 0}},
       {"oversize", Misbehaviour{K::kOversize, 0}},  {"empty", Misbehaviour{K::kEmpty, 0}},
       {"close", Misbehaviour{K::kClose, 0}},        {"none", Misbehaviour{K::kNone, 0}},
+      {"stall", Misbehaviour{K::kStall, 0}},        {"normal", Misbehaviour{K::kNone, 0}},
       {"delay", std::nullopt},                      {"delay:", std::nullopt},
       {"delay:-5", std::nullopt},                   {"delay:5ms", std::nullopt},
       {"status:99", std::nullopt},                  {"status:abc", std::nullopt},
@@ -246,6 +249,130 @@ TEST(FakeServiceStart, TwoServicesGetTwoPortsAndABusyPortFails) {
   EXPECT_EQ(a.Address(), "127.0.0.1:" + std::to_string(a.Port()));
   FakeService c(testing::kServiceFixtures);
   EXPECT_FALSE(c.Start(a.Port()));
+}
+
+}  // namespace
+}  // namespace nubivex
+
+namespace nubivex {
+namespace {
+
+using testing::RawGet;
+
+// A GET that gives up after `seconds` of silence; status 0 when no answer came.
+int StatusWithin(int port, const std::string& target, int seconds) {
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int status = 0;
+  if (::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    timeval tv{seconds, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n";
+    ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+    char buf[16] = {};
+    if (::recv(sock, buf, 12, MSG_WAITALL) == 12 && std::string(buf, 9) == "HTTP/1.1 ") status = std::atoi(buf + 9);
+  } else {
+    status = -1;  // refused
+  }
+  ::close(sock);
+  return status;
+}
+
+class FakeServiceStallTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(service_.Start()); }
+  FakeService service_{testing::kServiceFixtures};
+};
+
+TEST_F(FakeServiceStallTest, AStallAnswersNothingUntilTheRuleChanges) {
+  ASSERT_TRUE(service_.Misbehave("/sk_2d/*", "stall"));
+  EXPECT_EQ(StatusWithin(service_.Port(), "/sk_2d/101010100.html", 1), 0);  // nothing within a second
+  // A request held by the stall is answered by the new rule as soon as it changes.
+  auto held = std::async(std::launch::async, [&] { return RawGet(service_.Port(), "/sk_2d/101010100.html"); });
+  ASSERT_TRUE(service_.WaitForRequests(2, std::chrono::seconds(10)));
+  ASSERT_TRUE(service_.Misbehave("/sk_2d/*", "status:503"));
+  EXPECT_EQ(held.get().status, 503);
+  ASSERT_TRUE(service_.Misbehave("/sk_2d/*", "normal"));
+  EXPECT_EQ(RawGet(service_.Port(), "/sk_2d/101010100.html").status, 200);
+}
+
+TEST_F(FakeServiceStallTest, StopEndsAStallAndTheServiceComesBackOnItsPort) {
+  ASSERT_TRUE(service_.Misbehave("/dingzhi/*", "stall"));
+  auto held = std::async(std::launch::async, [&] { return RawGet(service_.Port(), "/dingzhi/101010100.html"); });
+  ASSERT_TRUE(service_.WaitForRequests(1, std::chrono::seconds(10)));
+  const int port = service_.Port();
+  service_.Stop();  // must not wait for the stalled request's client
+  EXPECT_EQ(held.get().status, 0);
+  EXPECT_FALSE(service_.Running());
+  EXPECT_EQ(StatusWithin(port, "/sk_2d/101010100.html", 1), -1);  // refused
+
+  ASSERT_TRUE(service_.Start(port));
+  EXPECT_TRUE(service_.Running());
+  EXPECT_EQ(RawGet(port, "/sk_2d/101010100.html").status, 200);
+  ASSERT_TRUE(service_.Misbehave("/dingzhi/*", "normal"));
+  EXPECT_EQ(RawGet(port, "/dingzhi/101010100.html").status, 200);
+}
+
+class FakeServiceControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(service_.Start());
+    ASSERT_TRUE(control_.Start());
+    ASSERT_NE(control_.Port(), service_.Port());
+  }
+  testing::RawAnswer Control(const std::string& target) {
+    return testing::RawExchange(control_.Port(), "POST " + target +
+                                                     " HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n"
+                                                     "Connection: close\r\n\r\n");
+  }
+  FakeService service_{testing::kServiceFixtures};
+  FakeServiceControl control_{service_};
+};
+
+TEST_F(FakeServiceControlTest, ChangesTheRunningService) {
+  struct Step {
+    std::string control;
+    int controlStatus;
+    int serviceStatus;  // of /sk_2d/101010100.html afterwards; -1: refused
+  };
+  const Step steps[] = {
+      {"/mode?path=/sk_2d/*&mode=status:503", 200, 503},
+      {"/mode?path=/sk_2d/101010100.html&mode=html", 200, 200},
+      {"/clear", 200, 200},
+      {"/down", 200, -1},
+      {"/down", 200, -1},
+      {"/mode?path=/sk_2d/*&mode=status:500", 200, -1},  // rules can be set while it is down
+      {"/up", 200, 500},
+      {"/up", 200, 500},
+      {"/mode?path=/sk_2d/*&mode=normal", 200, 200},
+      {"/mode?path=/sk_2d/*&mode=sometimes", 400, 200},
+      {"/mode?mode=html", 400, 200},
+      {"/restart", 400, 200},
+  };
+  const int port = service_.Port();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.control);
+    EXPECT_EQ(Control(s.control).status, s.controlStatus);
+    EXPECT_EQ(StatusWithin(port, "/sk_2d/101010100.html", 5), s.serviceStatus);
+  }
+  // Its own requests are not the service's: only the service's were counted.
+  const testing::RawAnswer count = Control("/requests");
+  EXPECT_EQ(count.status, 200);
+  EXPECT_EQ(std::stoul(count.body), service_.RequestCount());
+}
+
+TEST_F(FakeServiceControlTest, GoingDownEndsAStalledRequest) {
+  ASSERT_EQ(Control("/mode?path=/weather1d/*&mode=stall").status, 200);
+  auto held = std::async(std::launch::async, [&] { return RawGet(service_.Port(), "/weather1d/101010100.shtml"); });
+  ASSERT_TRUE(service_.WaitForRequests(1, std::chrono::seconds(10)));
+  EXPECT_EQ(Control("/down").status, 200);
+  EXPECT_EQ(held.get().status, 0);
+  EXPECT_EQ(Control("/up").status, 200);
+  EXPECT_EQ(Control("/mode?path=/weather1d/*&mode=normal").status, 200);
+  EXPECT_EQ(RawGet(service_.Port(), "/weather1d/101010100.shtml").status, 200);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -83,10 +84,19 @@ TEST_F(FetchersTest, SearchesOfBothCities) {
   EXPECT_EQ(SearchCities(hosts_, "上海"), std::vector<CityMatch>{});  // no recording: 404 page
 }
 
-TEST_F(FetchersTest, CurrentWeatherAsksForThreeDocumentsInOrderWithTheDefaultBlock) {
+// The three are asked for at the same time, so they may arrive in any order.
+TEST_F(FetchersTest, CurrentWeatherAsksForThreeDocumentsWithTheDefaultBlock) {
   FetchCurrentWeather(hosts_, "101010100");
-  const std::vector<RecordedRequest> got = service_.Requests();
+  std::vector<RecordedRequest> got = service_.Requests();
   ASSERT_EQ(got.size(), 3u);
+  const std::vector<std::string> order = {"/sk_2d/", "/weather1d/", "/dingzhi/"};
+  auto rank = [&](const RecordedRequest& r) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (r.target.rfind(order[i], 0) == 0) return i;
+    }
+    return order.size();
+  };
+  std::sort(got.begin(), got.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
   const std::string targets[] = {"/sk_2d/101010100.html?_=1654711548369", "/weather1d/101010100.shtml",
                                  "/dingzhi/101010100.html?_=1654711548382"};
   for (int i = 0; i < 3; ++i) {
@@ -263,6 +273,176 @@ TEST_F(FetchersTest, SeveralWorkersAtOnce) {
   }
   for (std::thread& t : workers) t.join();
   for (int w = 0; w < kWorkers; ++w) EXPECT_EQ(good[w], 3) << "worker " << w;
+}
+
+}  // namespace
+}  // namespace nubivex
+
+namespace nubivex {
+namespace {
+
+// How each way of failing ends a document: the cause a person will be told.
+struct FailureCase {
+  const char* mode;
+  DocumentResult result;
+};
+
+const FailureCase kFailureResults[] = {
+    {"status:500", DocumentResult::HttpError(500)},
+    {"status:404", DocumentResult::HttpError(404)},
+    {"status:503", DocumentResult::HttpError(503)},
+    {"html", DocumentResult::Unusable()},
+    {"empty", DocumentResult::Unusable()},
+    {"oversize", DocumentResult::NoAnswer(HttpFailure::kTooLarge)},
+    {"cut", DocumentResult::NoAnswer(HttpFailure::kUnusable)},
+    {"close", DocumentResult::NoAnswer(HttpFailure::kUnusable)},
+};
+
+class FetchOutcomeTest : public FetchersTest {};
+
+TEST_F(FetchOutcomeTest, EachDocumentEndsWithItsOwnResult) {
+  const std::string docs[] = {"/sk_2d/101010100.html", "/weather1d/101010100.shtml", "/dingzhi/101010100.html"};
+  for (const FailureCase& c : kFailureResults) {
+    for (int failing = 0; failing < 3; ++failing) {
+      SCOPED_TRACE(std::string(c.mode) + " on " + docs[failing]);
+      service_.ClearMisbehaviour();
+      ASSERT_TRUE(service_.Misbehave(docs[failing], c.mode));
+      const CurrentReport r = FetchCurrentWeather(hosts_, "101010100");
+      const DocumentResult* results[] = {&r.ConditionsResult, &r.SunResult, &r.AlarmsResult};
+      for (int i = 0; i < 3; ++i) {
+        if (i == failing) {
+          EXPECT_EQ(*results[i], c.result) << FailureReason(*results[i]);
+        } else {
+          EXPECT_TRUE(results[i]->Fetched()) << docs[i] << ": " << FailureReason(*results[i]);
+        }
+      }
+      EXPECT_EQ(OutcomeOf(r), RefreshOutcome::kPartial);
+      EXPECT_EQ(MainFailure(r), c.result);
+    }
+  }
+}
+
+TEST_F(FetchOutcomeTest, HalfALiveOrAlarmDocumentIsUnusable) {
+  for (const std::string doc : {"/sk_2d/101010100.html", "/dingzhi/101010100.html"}) {
+    SCOPED_TRACE(doc);
+    service_.ClearMisbehaviour();
+    ASSERT_TRUE(service_.Misbehave(doc, "truncate"));
+    const CurrentReport r = FetchCurrentWeather(hosts_, "101010100");
+    EXPECT_EQ(MainFailure(r), DocumentResult::Unusable());
+    EXPECT_TRUE(r.SunResult.Fetched());
+  }
+}
+
+TEST_F(FetchOutcomeTest, AllFetchedIsComplete) {
+  const CurrentReport r = FetchCurrentWeather(hosts_, "101280101");
+  EXPECT_EQ(OutcomeOf(r), RefreshOutcome::kComplete);
+  EXPECT_EQ(MainFailure(r), DocumentResult::Ok());
+  for (const DocumentResult* d : {&r.ConditionsResult, &r.SunResult, &r.AlarmsResult}) {
+    EXPECT_EQ(d->Failure, FetchFailure::kNone);
+    EXPECT_EQ(d->Status, 200);
+  }
+}
+
+TEST_F(FetchOutcomeTest, AnAlarmDocumentWithoutAlarmsIsFetchedWithNone) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("nubivex-fetchers-calm-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::copy(testing::kServiceFixtures, root, std::filesystem::copy_options::recursive);
+  std::ofstream(root / "data" / "dingzhi" / "101010100.html", std::ios::binary | std::ios::trunc)
+      << R"(var cityDZ101010100 ={"weatherinfo":{"city":"101010100"}};var alarmDZ101010100 ={"w":[]})";
+  FakeService calm(root);
+  ASSERT_TRUE(calm.Start());
+  const ServiceHosts hosts{calm.Address(), calm.Address(), calm.Address()};
+  const CurrentReport r = FetchCurrentWeather(hosts, "101010100");
+  EXPECT_EQ(OutcomeOf(r), RefreshOutcome::kComplete);
+  EXPECT_TRUE(r.AlarmsResult.Fetched());
+  EXPECT_EQ(r.Alarms.size(), 0u);
+  calm.Stop();
+  std::filesystem::remove_all(root);
+}
+
+TEST_F(FetchOutcomeTest, NoServerAtAllFailsEveryDocumentWithConnect) {
+  const int port = service_.Port();
+  service_.Stop();
+  const std::string gone = "127.0.0.1:" + std::to_string(port);
+  const ServiceHosts hosts{gone, gone, gone};
+  const CurrentReport r = FetchCurrentWeather(hosts, "101010100");
+  EXPECT_EQ(OutcomeOf(r), RefreshOutcome::kFailed);
+  for (const DocumentResult* d : {&r.ConditionsResult, &r.SunResult, &r.AlarmsResult}) {
+    EXPECT_EQ(*d, DocumentResult::NoAnswer(HttpFailure::kConnect));
+  }
+  DocumentResult result;
+  EXPECT_EQ(SearchCities(hosts, "北京", &result).size(), 0u);
+  EXPECT_EQ(result, DocumentResult::NoAnswer(HttpFailure::kConnect));
+  EXPECT_EQ(FetchSevenDayForecast(hosts, "101010100", &result).size(), 0u);
+  EXPECT_EQ(result, DocumentResult::NoAnswer(HttpFailure::kConnect));
+  EXPECT_EQ(FetchFifteenDayForecast(hosts, "101010100", &result).size(), 0u);
+  EXPECT_EQ(result, DocumentResult::NoAnswer(HttpFailure::kConnect));
+}
+
+TEST_F(FetchOutcomeTest, ARefusedCityCodeIsNotAsked) {
+  const CurrentReport r = FetchCurrentWeather(hosts_, "../x");
+  EXPECT_EQ(OutcomeOf(r), RefreshOutcome::kFailed);
+  EXPECT_EQ(r.ConditionsResult.Failure, FetchFailure::kNotAsked);
+  DocumentResult result = DocumentResult::Ok();
+  FetchSevenDayForecast(hosts_, "../x", &result);
+  EXPECT_EQ(result.Failure, FetchFailure::kNotAsked);
+  result = DocumentResult::Ok();
+  FetchFifteenDayForecast(hosts_, "", &result);
+  EXPECT_EQ(result.Failure, FetchFailure::kNotAsked);
+  EXPECT_EQ(service_.RequestCount(), 0u);
+}
+
+TEST_F(FetchOutcomeTest, SearchTellsNoPlaceFromNoAnswer) {
+  DocumentResult result;
+  EXPECT_EQ(SearchCities(hosts_, "北京", &result), testing::BeijingMatches());
+  EXPECT_TRUE(result.Fetched());
+  EXPECT_TRUE(SearchCities(hosts_, "New York", &result).empty());
+  EXPECT_TRUE(result.Fetched());  // a well-formed empty list: no place found
+  EXPECT_TRUE(SearchCities(hosts_, "上海", &result).empty());
+  EXPECT_EQ(result, DocumentResult::HttpError(404));  // no recording: the service's error page
+  for (const FailureCase& c : kFailureResults) {
+    SCOPED_TRACE(c.mode);
+    service_.ClearMisbehaviour();
+    ASSERT_TRUE(service_.Misbehave("/search", c.mode));
+    EXPECT_TRUE(SearchCities(hosts_, "北京", &result).empty());
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+TEST_F(FetchOutcomeTest, ForecastsNameTheirFailure) {
+  DocumentResult result;
+  EXPECT_EQ(FetchSevenDayForecast(hosts_, "101010100", &result).size(), 7u);
+  EXPECT_TRUE(result.Fetched());
+  EXPECT_EQ(FetchFifteenDayForecast(hosts_, "101010100", &result).size(), 8u);
+  EXPECT_TRUE(result.Fetched());
+  for (const FailureCase& c : kFailureResults) {
+    SCOPED_TRACE(c.mode);
+    service_.ClearMisbehaviour();
+    ASSERT_TRUE(service_.Misbehave("/weather/*", c.mode));
+    ASSERT_TRUE(service_.Misbehave("/weather15d/*", c.mode));
+    EXPECT_EQ(FetchSevenDayForecast(hosts_, "101010100", &result).size(), 0u);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(FetchFifteenDayForecast(hosts_, "101010100", &result).size(), 0u);
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+// Three stalled documents cost one time-out, not three: they are asked for at the same time.
+TEST_F(FetchOutcomeTest, AStalledServiceEndsTheRefreshInAboutOneTimeOut) {
+  ASSERT_TRUE(service_.Misbehave("/sk_2d/*", "stall"));
+  ASSERT_TRUE(service_.Misbehave("/weather1d/*", "stall"));
+  ASSERT_TRUE(service_.Misbehave("/dingzhi/*", "stall"));
+  constexpr int kTimeOut = 2;
+  const auto start = std::chrono::steady_clock::now();
+  const CurrentReport r = FetchCurrentWeather(hosts_, "101010100", FetchOptions{kTimeOut});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(OutcomeOf(r), RefreshOutcome::kFailed);
+  for (const DocumentResult* d : {&r.ConditionsResult, &r.SunResult, &r.AlarmsResult}) {
+    EXPECT_EQ(*d, DocumentResult::NoAnswer(HttpFailure::kStalled)) << FailureReason(*d);
+  }
+  EXPECT_EQ(service_.RequestCount(), 3u);
+  EXPECT_LT(took, std::chrono::seconds(2 * kTimeOut)) << "sanity bound: one time-out, not three";
 }
 
 }  // namespace

@@ -382,3 +382,67 @@ TEST(ParseCitySearch, Rules) {
 
 }  // namespace
 }  // namespace nubivex
+
+namespace nubivex {
+namespace {
+
+// "No alarms" must only ever come from a document that says so; anything else is "alarms unknown".
+struct AlarmFormCase {
+  const char* name;
+  std::string text;
+  bool wellFormed;
+  std::size_t alarms;
+};
+
+TEST(ParseAlarms, TellsNoAlarmsFromNoDocument) {
+  const AlarmFormCase cases[] = {
+      {"recorded, one alarm", testing::ReadFixture("data/dingzhi/101010100.html"), true, 1},
+      {"recorded, three alarms", testing::ReadFixture("data/dingzhi/101280101.html"), true, 3},
+      {"no alarms", R"(var cityDZ1 ={"weatherinfo":{}};var alarmDZ1 ={"w":[]})", true, 0},
+      {"no city in the names", R"(var city ={};var alarmDZ ={"w":[]})", true, 0},
+      {"empty body", "", false, 0},
+      {"an error page", "<!DOCTYPE html><html><h1>503 Service Temporarily Unavailable</h1></html>", false, 0},
+      {"the city part only", R"(var cityDZ1 ={"weatherinfo":{"w":[]}};)", false, 0},
+      {"half a document", R"(var cityDZ1 ={"weatherinfo":{}};var alarmDZ1 ={"w":[{"w9":"x)", false, 0},
+      {"w is not a list", R"(var cityDZ1 ={};var alarmDZ1 ={"w":{}})", false, 0},
+      {"w missing", R"(var cityDZ1 ={};var alarmDZ1 ={"x":[]})", false, 0},
+  };
+  for (const AlarmFormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool wellFormed = !c.wellFormed;
+    const AlarmTable t = ParseAlarms(c.text, &wellFormed);
+    EXPECT_EQ(wellFormed, c.wellFormed);
+    EXPECT_EQ(t.size(), c.alarms);
+    EXPECT_EQ(t, ParseAlarms(c.text));  // the flag changes nothing of the table
+  }
+}
+
+struct SearchFormCase {
+  const char* name;
+  std::string body;
+  bool wellFormed;
+  std::size_t places;
+};
+
+TEST(ParseCitySearch, TellsNoPlaceFromNoAnswer) {
+  const SearchFormCase cases[] = {
+      {"recorded", testing::ReadFixture("search/北京.txt"), true, 4},
+      {"no place", "success_jsonpCallback([])", true, 0},
+      {"only scenic spots", R"(success_jsonpCallback([{"ref":"10101010018A~a~b~c~d~长城景点"}]))", true, 0},
+      {"empty body", "", false, 0},
+      {"an error page", "<html><body>502 Bad Gateway</body></html>", false, 0},
+      {"an object", R"(success_jsonpCallback({"ref":"1~a~b~c~d~e"}))", false, 0},
+      {"cut short", R"(success_jsonpCallback([{"ref":"1~a~b~c~d~e"})", false, 0},
+  };
+  for (const SearchFormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool wellFormed = !c.wellFormed;
+    const std::vector<CityMatch> found = ParseCitySearch(c.body, &wellFormed);
+    EXPECT_EQ(wellFormed, c.wellFormed);
+    EXPECT_EQ(found.size(), c.places);
+    EXPECT_EQ(found, ParseCitySearch(c.body));
+  }
+}
+
+}  // namespace
+}  // namespace nubivex

@@ -1,12 +1,14 @@
 // nubivex-cli: the program's weather data in a terminal, through the same fetchers as the window.
 //
-//   nubivex-cli [--data-host H] [--web-host H] [--search-host H] [--json] now [CODE]
+//   nubivex-cli [--data-host H] [--web-host H] [--search-host H] [--timeout SECONDS] [--json] now [CODE]
 //   nubivex-cli [...] week [CODE]
 //   nubivex-cli [...] fortnight [CODE]
 //   nubivex-cli [...] search WORDS...
 //
 // Hosts and the default city come from the settings file beside the executable (only read, never written).
-// Exit status: 0 success, 1 the data could not be had, 2 usage (an invalid city code included).
+// Exit status: 0 success, 1 the data could not be had (one line on stderr says what and why), 2 usage (an
+// invalid city code included). A search that finds no place is a success; a search the service could not
+// answer is not, so a dead service never looks like "no such place".
 //
 // Everything printed, but JSON, goes through TerminalSafeText: downloaded text, and what came from the settings
 // file or the command line, must never reach the terminal as a control sequence.
@@ -33,7 +35,7 @@ using nubivex::ForecastTable;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kUsage =
-    "usage: nubivex-cli [--data-host H] [--web-host H] [--search-host H] [--json] now [CODE]\n"
+    "usage: nubivex-cli [--data-host H] [--web-host H] [--search-host H] [--timeout SECONDS] [--json] now [CODE]\n"
     "       nubivex-cli [options] week [CODE]\n"
     "       nubivex-cli [options] fortnight [CODE]\n"
     "       nubivex-cli [options] search WORDS...\n"
@@ -43,13 +45,19 @@ constexpr const char* kUsage =
     "  search     places matching WORDS, with their city codes\n"
     "  CODE (1 to 16 letters or digits) defaults to the settings file's Code, else 101010100; hosts\n"
     "  default to the settings file's [service] section, else the real weather service. --json prints\n"
-    "  one JSON object.\n";
+    "  one JSON object. --timeout: give up on a silent service after SECONDS (a whole number from 1 to\n"
+    "  3600; default 15).\n"
+    "Exit status: 0 success; 1 the data could not be had, with the reason on stderr: no answer, an\n"
+    "  HTTP error, an unusable answer, fewer than 7 days, or any of the three documents of now missing\n"
+    "  (what did arrive is still printed); 2 usage. search exits 0 with an empty list when no place\n"
+    "  matches, and 1 with nothing printed when the service could not be asked.\n";
 
 constexpr const char* kDefaultCityCode = "101010100";
 
 struct Options {
   std::optional<std::string> dataHost, webHost, searchHost;
   bool json = false;
+  nubivex::FetchOptions fetch;
   std::string command;
   std::vector<std::string> arguments;
 };
@@ -112,8 +120,22 @@ Json DaysJson(const ForecastTable& t, nubivex::ForecastPageKind page) {
   return days;
 }
 
+// "no alarms (the service answered HTTP 503)" for each document that could not be had, joined by ", ".
+std::string MissingParts(const nubivex::CurrentReport& r) {
+  std::string out;
+  const std::pair<const char*, const nubivex::DocumentResult*> parts[] = {
+      {"live conditions", &r.ConditionsResult}, {"sun times", &r.SunResult}, {"alarms", &r.AlarmsResult}};
+  for (const auto& [name, result] : parts) {
+    if (result->Fetched()) continue;
+    if (!out.empty()) out += ", ";
+    out += std::string("no ") + name + " (" + nubivex::FailureReason(*result) + ")";
+  }
+  return out;
+}
+
 int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string& code) {
-  const nubivex::CurrentReport r = nubivex::FetchCurrentWeather(hosts, code);
+  const nubivex::CurrentReport r = nubivex::FetchCurrentWeather(hosts, code, o.fetch);
+  const std::string missing = MissingParts(r);
   const nubivex::CurrentConditions& c = r.Conditions;
   const std::vector<std::pair<const char*, const std::string*>> fields = {
       {"ObservationTime", &c.ObservationTime}, {"ObservationDate", &c.ObservationDate},
@@ -134,11 +156,13 @@ int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string&
                         {"Level", r.Alarms.Level[i]},
                         {"Kind", r.Alarms.Kind[i]}});
     }
-    const Json out = {{"city", code},
-                      {"conditions", conditions},
-                      {"sunset", r.Sun.Sunset},
-                      {"sunrise", r.Sun.Sunrise},
-                      {"alarms", alarms}};
+    Json out = {{"city", code},
+                {"conditions", conditions},
+                {"sunset", r.Sun.Sunset},
+                {"sunrise", r.Sun.Sunrise},
+                {"alarms", alarms}};
+    // Only when something is missing, so an empty alarm list is never taken for "no alarms".
+    if (!missing.empty()) out["missing"] = missing;
     std::cout << Dump(out) << "\n";
   } else {
     std::vector<std::vector<std::string>> rows = {{"CityCode", code}};
@@ -158,16 +182,15 @@ int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string&
       }
     }
   }
-  if (c.AllEmpty() && r.Sun.Sunset.empty() && r.Sun.Sunrise.empty() && r.Alarms.size() == 0) {
-    std::cerr << "nubivex-cli: no current weather for city " << nubivex::TerminalSafeText(code)
-              << " (no answer, or nothing usable in it)\n";
+  if (!missing.empty()) {
+    std::cerr << "nubivex-cli: city " << nubivex::TerminalSafeText(code) << ": " << missing << "\n";
     return 1;
   }
   return 0;
 }
 
-int Forecast(const Options& o, const ForecastTable& days, nubivex::ForecastPageKind page, const std::string& code,
-             const char* what) {
+int Forecast(const Options& o, const ForecastTable& days, nubivex::ForecastPageKind page,
+             const nubivex::DocumentResult& result, const std::string& code, const char* what) {
   if (o.json) {
     std::cout << Dump(Json{{"city", code}, {"days", DaysJson(days, page)}}) << "\n";
   } else {
@@ -178,6 +201,11 @@ int Forecast(const Options& o, const ForecastTable& days, nubivex::ForecastPageK
       rows.push_back({d.DayLabel, d.WeatherText, lh.Low, lh.High, d.WindDirection, d.WindForce});
     }
     std::cout << nubivex::FormatTable(rows);
+  }
+  if (!result.Fetched()) {
+    std::cerr << "nubivex-cli: no " << what << " for city " << nubivex::TerminalSafeText(code) << ": "
+              << nubivex::FailureReason(result) << "\n";
+    return 1;
   }
   if (days.size() < 7) {
     std::cerr << "nubivex-cli: no " << what << " for city " << nubivex::TerminalSafeText(code) << " (" << days.size()
@@ -190,7 +218,13 @@ int Forecast(const Options& o, const ForecastTable& days, nubivex::ForecastPageK
 int Search(const Options& o, const nubivex::ServiceHosts& hosts) {
   std::string words;
   for (const std::string& w : o.arguments) words += (words.empty() ? "" : " ") + w;
-  const std::vector<nubivex::CityMatch> found = nubivex::SearchCities(hosts, words);
+  nubivex::DocumentResult result;
+  const std::vector<nubivex::CityMatch> found = nubivex::SearchCities(hosts, words, &result, o.fetch);
+  if (!result.Fetched()) {
+    std::cerr << "nubivex-cli: search for \"" << nubivex::TerminalSafeText(words)
+              << "\" failed: " << nubivex::FailureReason(result) << "\n";
+    return 1;
+  }
   if (o.json) {
     Json results = Json::array();
     for (const auto& m : found) results.push_back({{"name", m.Name}, {"code", m.Code}});
@@ -217,6 +251,16 @@ int main(int argc, char** argv) {
       return 0;
     } else if (!optionsEnded && arg == "--json") {
       o.json = true;
+    } else if (!optionsEnded && arg == "--timeout") {
+      if (i + 1 >= argc) return UsageError("missing seconds after --timeout");
+      const std::string value = argv[++i];
+      const bool digits = !value.empty() && value.size() <= 4 &&
+                          value.find_first_not_of("0123456789") == std::string::npos;
+      const int seconds = digits ? std::stoi(value) : 0;
+      if (seconds < 1 || seconds > 3600) {
+        return UsageError("--timeout takes whole seconds from 1 to 3600, not \"" + value + "\"");
+      }
+      o.fetch.TimeoutSeconds = seconds;
     } else if (!optionsEnded && (arg == "--data-host" || arg == "--web-host" || arg == "--search-host")) {
       if (i + 1 >= argc) return UsageError("missing host after " + arg);
       const std::string host = argv[++i];
@@ -254,10 +298,11 @@ int main(int argc, char** argv) {
     if (!nubivex::IsValidCityCode(code)) return InvalidCityCode(code, " (Code in " + settingsPath + ")");
   }
   if (o.command == "now") return Now(o, hosts, code);
+  nubivex::DocumentResult result;
   if (o.command == "week") {
-    return Forecast(o, nubivex::FetchSevenDayForecast(hosts, code), nubivex::ForecastPageKind::SevenDay, code,
-                    "seven-day forecast");
+    const ForecastTable days = nubivex::FetchSevenDayForecast(hosts, code, &result, o.fetch);
+    return Forecast(o, days, nubivex::ForecastPageKind::SevenDay, result, code, "seven-day forecast");
   }
-  return Forecast(o, nubivex::FetchFifteenDayForecast(hosts, code), nubivex::ForecastPageKind::FifteenDay, code,
-                  "fifteen-day forecast");
+  const ForecastTable days = nubivex::FetchFifteenDayForecast(hosts, code, &result, o.fetch);
+  return Forecast(o, days, nubivex::ForecastPageKind::FifteenDay, result, code, "fifteen-day forecast");
 }

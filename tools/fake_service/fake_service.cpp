@@ -182,7 +182,8 @@ std::optional<Misbehaviour> ParseMisbehaviour(std::string_view mode) {
   using K = Misbehaviour::Kind;
   static const std::map<std::string_view, K> kPlain = {
       {"none", K::kNone},     {"html", K::kHtml},   {"truncate", K::kTruncate}, {"cut", K::kCut},
-      {"oversize", K::kOversize}, {"empty", K::kEmpty}, {"close", K::kClose}};
+      {"oversize", K::kOversize}, {"empty", K::kEmpty}, {"close", K::kClose},  {"stall", K::kStall},
+      {"normal", K::kNone}};
   if (const auto it = kPlain.find(mode); it != kPlain.end()) return Misbehaviour{it->second, 0};
   const std::size_t colon = mode.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
@@ -206,6 +207,8 @@ struct FakeService::Impl {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   bool stopping = false;
+  bool configured = false;
+  std::uint64_t rulesVersion = 0;  // grows with every change of the rules, so a stall sees it
   std::vector<RecordedRequest> requests;
   std::map<std::string, Misbehaviour> rules;
 
@@ -246,10 +249,38 @@ struct FakeService::Impl {
     changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
   }
 
+  // Whether the client has closed its end: a stalled answer is then of no use to anyone.
+  static bool ClientLeft() {
+    if (!tCurrentStream) return false;
+    pollfd p{tCurrentStream->socket(), POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+    char c = 0;
+    return ::recv(tCurrentStream->socket(), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  }
+
+  // Holds a stalled request; returns the rule to answer with, or kClose to send nothing.
+  Misbehaviour Stall(const std::string& path) {
+    using K = Misbehaviour::Kind;
+    for (;;) {
+      std::uint64_t version = 0;
+      {
+        std::unique_lock lock(mutex);
+        version = rulesVersion;
+        changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping || rulesVersion != version; });
+        if (stopping) return {K::kClose, 0};
+      }
+      if (ClientLeft()) return {K::kClose, 0};
+      const Misbehaviour now = RuleFor(path);
+      if (now.kind != K::kStall) return now;
+    }
+  }
+
   void Handle(const httplib::Request& req, httplib::Response& res, const FakeService& self) {
     Record(req);
-    const Misbehaviour how = RuleFor(req.path);
+    Misbehaviour how = RuleFor(req.path);
     using K = Misbehaviour::Kind;
+    if (how.kind == K::kStall) how = Stall(req.path);
     if (how.kind == K::kDelay) Delay(how.value);
 
     switch (how.kind) {
@@ -304,28 +335,14 @@ FakeService::~FakeService() { Stop(); }
 
 bool FakeService::Start(int port) {
   if (impl_->listener.joinable()) return true;
+  bool configured = false;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = false;
+    configured = impl_->configured;
+    impl_->configured = true;
   }
-  // SO_REUSEADDR only: with the library's default SO_REUSEPORT a second service could share a busy port.
-  impl_->server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  impl_->server.set_read_timeout(5, 0);
-  impl_->server.set_payload_max_length(1024 * 1024);
-  impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-    impl_->Handle(req, res, *this);
-  });
-  // Anything but GET is still recorded, then refused.
-  impl_->server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (req.method == "GET" || req.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
-    impl_->Record(req);
-    res.status = 405;
-    res.set_content(SmallPage(405, "Method Not Allowed"), "text/html; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  if (!configured) Configure();
   if (port == 0) {
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
   } else {
@@ -345,6 +362,28 @@ bool FakeService::Start(int port) {
   return impl_->server.is_running();
 }
 
+// The server's options and handlers, set once: a service that went down listens again with the same ones.
+void FakeService::Configure() {
+  // SO_REUSEADDR only: with the library's default SO_REUSEPORT a second service could share a busy port.
+  impl_->server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  impl_->server.set_read_timeout(5, 0);
+  impl_->server.set_payload_max_length(1024 * 1024);
+  impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    impl_->Handle(req, res, *this);
+  });
+  // Anything but GET is still recorded, then refused.
+  impl_->server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (req.method == "GET" || req.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
+    impl_->Record(req);
+    res.status = 405;
+    res.set_content(SmallPage(405, "Method Not Allowed"), "text/html; charset=utf-8");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+}
+
 void FakeService::Stop() {
   if (!impl_->listener.joinable()) return;
   {
@@ -356,17 +395,23 @@ void FakeService::Stop() {
   impl_->listener.join();
 }
 
+bool FakeService::Running() const { return impl_->listener.joinable(); }
+
 int FakeService::Port() const { return impl_->port; }
 
 std::string FakeService::Address() const { return "127.0.0.1:" + std::to_string(impl_->port); }
 
 void FakeService::Misbehave(const std::string& path, Misbehaviour how) {
-  std::lock_guard lock(impl_->mutex);
-  if (how.kind == Misbehaviour::Kind::kNone) {
-    impl_->rules.erase(path);
-  } else {
-    impl_->rules[path] = how;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (how.kind == Misbehaviour::Kind::kNone) {
+      impl_->rules.erase(path);
+    } else {
+      impl_->rules[path] = how;
+    }
+    ++impl_->rulesVersion;
   }
+  impl_->changed.notify_all();
 }
 
 bool FakeService::Misbehave(const std::string& path, std::string_view mode) {
@@ -377,8 +422,12 @@ bool FakeService::Misbehave(const std::string& path, std::string_view mode) {
 }
 
 void FakeService::ClearMisbehaviour() {
-  std::lock_guard lock(impl_->mutex);
-  impl_->rules.clear();
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->rules.clear();
+    ++impl_->rulesVersion;
+  }
+  impl_->changed.notify_all();
 }
 
 std::vector<RecordedRequest> FakeService::Requests() const {
@@ -432,5 +481,83 @@ std::optional<fs::path> FakeService::FileFor(std::string_view path, std::string_
   if (!fs::is_regular_file(real, ec)) return std::nullopt;
   return real;
 }
+
+struct FakeServiceControl::Impl {
+  explicit Impl(FakeService& s) : service(s) {}
+  FakeService& service;
+  httplib::Server server;
+  std::thread listener;
+  std::atomic<bool> listenerEnded{false};
+  int port = -1;
+  int servicePort = -1;  // the port to come back on
+  std::mutex downUp;     // one /down or /up at a time
+
+  void Handle(const httplib::Request& req, httplib::Response& res) {
+    auto answer = [&res](int status, const std::string& text) {
+      res.status = status;
+      res.set_content(text + "\n", "text/plain; charset=utf-8");
+    };
+    if (req.path == "/mode") {
+      const std::string path = req.get_param_value("path");
+      const std::string mode = req.get_param_value("mode");
+      if (path.empty()) return answer(400, "path missing");
+      if (!service.Misbehave(path, mode)) return answer(400, "unknown mode: " + mode);
+      return answer(200, "ok");
+    }
+    if (req.path == "/clear") {
+      service.ClearMisbehaviour();
+      return answer(200, "ok");
+    }
+    if (req.path == "/down" || req.path == "/up") {
+      std::lock_guard lock(downUp);
+      if (service.Running()) servicePort = service.Port();
+      if (req.path == "/down") {
+        service.Stop();
+        return answer(200, "ok");
+      }
+      if (service.Running()) return answer(200, "ok");
+      return service.Start(servicePort) ? answer(200, "ok") : answer(400, "cannot listen again on the same port");
+    }
+    if (req.path == "/requests") return answer(200, std::to_string(service.RequestCount()));
+    answer(400, "unknown control " + req.path);
+  }
+};
+
+FakeServiceControl::FakeServiceControl(FakeService& service) : impl_(std::make_unique<Impl>(service)) {
+  impl_->server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  const auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->Handle(req, res); };
+  impl_->server.Get(".*", handler);
+  impl_->server.Post(".*", handler);
+}
+
+FakeServiceControl::~FakeServiceControl() { Stop(); }
+
+bool FakeServiceControl::Start(int port) {
+  if (impl_->listener.joinable()) return true;
+  impl_->port = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
+                          : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (impl_->port <= 0) {
+    impl_->port = -1;
+    return false;
+  }
+  impl_->listenerEnded = false;
+  impl_->listener = std::thread([this] {
+    impl_->server.listen_after_bind();
+    impl_->listenerEnded = true;
+  });
+  while (!impl_->server.is_running() && !impl_->listenerEnded) std::this_thread::yield();
+  return impl_->server.is_running();
+}
+
+void FakeServiceControl::Stop() {
+  if (!impl_->listener.joinable()) return;
+  impl_->server.stop();
+  impl_->listener.join();
+}
+
+int FakeServiceControl::Port() const { return impl_->port; }
 
 }  // namespace nubivex

@@ -42,12 +42,15 @@ struct Misbehaviour {
     kOversize,  // the document padded to 9 MiB
     kEmpty,     // status 200, empty body
     kClose,     // close the connection without answering
+    kStall,     // answer nothing and keep the connection open, until the client leaves, the rule for the path
+                // changes (then the new rule answers) or the service stops or goes down
   };
   Kind kind = Kind::kNone;
   int value = 0;
 };
 
-// "delay:MS", "status:N", "html", "truncate", "cut", "oversize", "empty", "close" (or "none"); nullopt otherwise.
+// "delay:MS", "status:N", "html", "truncate", "cut", "oversize", "empty", "close", "stall" (or "none", also
+// spelled "normal"); nullopt otherwise.
 std::optional<Misbehaviour> ParseMisbehaviour(std::string_view mode);
 
 inline constexpr std::size_t kOversizeBytes = 9u * 1024u * 1024u;
@@ -61,8 +64,10 @@ class FakeService {
 
   // Listens on 127.0.0.1:port (0: a free port) and serves on background threads. False when it cannot bind.
   bool Start(int port = 0);
-  // Ends any pending delay at once, stops listening and waits for the serving threads.
+  // Ends any pending delay or stall at once, stops listening and waits for the serving threads. Start(Port())
+  // listens again on the same port, with the same rules: the service went down and came back.
   void Stop();
+  bool Running() const;
   int Port() const;
   std::string Address() const;  // "127.0.0.1:PORT", usable as a host in the program's settings
 
@@ -81,6 +86,33 @@ class FakeService {
   // The file that answers a decoded request path (and, for /search, the decoded cityname), or nullopt when the
   // path is not one the service knows or would lead outside the root.
   std::optional<std::filesystem::path> FileFor(std::string_view path, std::string_view cityname = {}) const;
+
+ private:
+  void Configure();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A second listener on 127.0.0.1 through which another process (an end-to-end test) changes a running service.
+// It stays up while the service is down, which is why it is not on the service's own port. Any method; each
+// answer is 200 with "ok" (or a number), or 400 with the reason:
+//   /mode?path=P&mode=M   FakeService::Misbehave(P, M)
+//   /clear                FakeService::ClearMisbehaviour()
+//   /down                 the service stops listening: connections to its port are refused
+//   /up                   the service listens again on the same port
+//   /requests             how many requests the service has recorded
+// Its own requests are not recorded. Threads: its handlers run on its own serving threads; the service's
+// methods it calls are safe from any thread.
+class FakeServiceControl {
+ public:
+  explicit FakeServiceControl(FakeService& service);
+  ~FakeServiceControl();
+  FakeServiceControl(const FakeServiceControl&) = delete;
+  FakeServiceControl& operator=(const FakeServiceControl&) = delete;
+
+  bool Start(int port = 0);  // false when it cannot bind
+  void Stop();
+  int Port() const;
 
  private:
   struct Impl;

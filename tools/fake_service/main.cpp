@@ -1,5 +1,6 @@
-// nubivex-fake-service --root DIR [--port N] [--misbehave PATH=MODE]...
-// Serves recorded weather-service responses on 127.0.0.1 until interrupted (SIGINT or SIGTERM).
+// nubivex-fake-service --root DIR [--port N] [--control-port N] [--misbehave PATH=MODE]...
+// Serves recorded weather-service responses on 127.0.0.1 until interrupted (SIGINT or SIGTERM). With
+// --control-port, a second listener lets another process change it while it runs (FakeServiceControl).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: nubivex-fake-service --root DIR [--port N] [--misbehave PATH=MODE]...\n"
+    "usage: nubivex-fake-service --root DIR [--port N] [--control-port N] [--misbehave PATH=MODE]...\n"
     "  PATH: a request path (/sk_2d/101010100.html, /search), or a prefix ending in '*'\n"
-    "  MODE: delay:MS, status:N, html, truncate, cut, oversize, empty, close\n";
+    "  MODE: delay:MS, status:N, html, truncate, cut, oversize, empty, close, stall, normal\n"
+    "  --control-port N (0: a free one): /mode?path=P&mode=M, /clear, /down, /up, /requests\n";
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "nubivex-fake-service: " << problem << "\n";
@@ -31,6 +33,7 @@ int Usage(const std::string& problem) {
 int main(int argc, char** argv) {
   std::string root;
   int port = 0;
+  int controlPort = -1;
   std::vector<std::pair<std::string, std::string>> rules;
 
   for (int i = 1; i < argc; ++i) {
@@ -43,11 +46,11 @@ int main(int argc, char** argv) {
     const std::string value = argv[++i];
     if (arg == "--root") {
       root = value;
-    } else if (arg == "--port") {
+    } else if (arg == "--port" || arg == "--control-port") {
       char* end = nullptr;
       const long n = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || n < 0 || n > 65535) return Usage("bad port: " + value);
-      port = static_cast<int>(n);
+      (arg == "--port" ? port : controlPort) = static_cast<int>(n);
     } else if (arg == "--misbehave") {
       const std::size_t eq = value.rfind('=');
       if (eq == std::string::npos || eq == 0) return Usage("bad --misbehave: " + value);
@@ -74,9 +77,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "listening on " << service.Address() << std::endl;
+  nubivex::FakeServiceControl control(service);
+  if (controlPort >= 0) {
+    if (!control.Start(controlPort)) {
+      std::cerr << "nubivex-fake-service: cannot listen for control on 127.0.0.1:" << controlPort << "\n";
+      return 1;
+    }
+    std::cout << "control on 127.0.0.1:" << control.Port() << std::endl;
+  }
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
+  control.Stop();
   service.Stop();
   return 0;
 }
