@@ -38,15 +38,22 @@ std::int32_t AlarmNotifier::AlarmPass(const AlarmTable& current) {
   // refresh with thousands of alarms must not cost the square of their number on the UI thread.
   PatternWatch shown(std::vector<std::string>(alarms.Detail.begin(), alarms.Detail.begin() + details),
                      st.NotifiedAlarmDetails);
+  const auto seen = [&](std::size_t i) {
+    return alarms.Detail[i].empty() ? st.NotifiedEmptyDetailTitles.count(alarms.Title[i]) > 0 : shown.Seen(i);
+  };
   bool anyNew = false;
-  for (std::size_t i = 0; i < details && !anyNew; ++i) anyNew = !shown.Seen(i);
+  for (std::size_t i = 0; i < details && !anyNew; ++i) anyNew = !seen(i);
   if (st.NotifiedAlarmCount >= n && !anyNew) return n;
 
   for (std::size_t i = 0; i < details; ++i) {
-    if (shown.Seen(i)) continue;
+    if (seen(i)) continue;
     // Recorded before it shows, so a pass that starts meanwhile does not queue it again.
-    shown.Append(alarms.Detail[i]);
-    st.NotifiedAlarmDetails += alarms.Detail[i];
+    if (alarms.Detail[i].empty()) {
+      st.NotifiedEmptyDetailTitles.insert(alarms.Title[i]);
+    } else {
+      shown.Append(alarms.Detail[i]);
+      st.NotifiedAlarmDetails += alarms.Detail[i];
+    }
     queue_.push_back({false, 0, alarms.Title[i], alarms.Detail[i]});
   }
   queue_.push_back({true, n, {}, {}});

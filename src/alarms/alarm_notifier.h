@@ -4,7 +4,8 @@
 // The pass runs on the UI thread as a queue: every alarm whose detail was not shown yet in this run gets a
 // pop-up, one at a time, the next when the previous one is gone. A pass started while pop-ups are still
 // waiting only adds its new alarms to the queue. An alarm pops up even when the alarm count did not grow:
-// what counts is whether its detail was shown.
+// what counts is whether its detail was shown. An alarm without detail is known by its title instead, so it
+// too pops up once per run.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 #include "alarms/alarm_popup.h"
 #include "weather/records.h"
@@ -24,6 +26,9 @@ namespace nubivex::alarms {
 struct AlarmBookkeeping {
   std::int32_t NotifiedAlarmCount = 0;
   std::string NotifiedAlarmDetails;
+  // Titles of the alarms without detail that were popped up. An empty detail cannot be told apart inside
+  // NotifiedAlarmDetails: an empty text holds none, any other text holds it.
+  std::unordered_set<std::string> NotifiedEmptyDetailTitles;
   std::string PopupTitle;
   std::string PopupDetail;
 };
@@ -36,8 +41,9 @@ class AlarmNotifier : public QObject {
   ~AlarmNotifier() override;
 
   // Queues a pop-up for every alarm of `current` (copied) whose detail is not in NotifiedAlarmDetails,
-  // appending each detail there at once. NotifiedAlarmCount becomes the larger of itself and the number of
-  // alarms when this pass's last pop-up is gone. Returns that number of alarms.
+  // appending each detail there at once; an alarm with an empty detail instead when its title is not in
+  // NotifiedEmptyDetailTitles, adding the title there at once. NotifiedAlarmCount becomes the larger of itself and the
+  // number of alarms when this pass's last pop-up is gone. Returns that number of alarms.
   std::int32_t AlarmPass(const AlarmTable& current);
 
   // One box per alarm of `current`, one after another: its detail, titled "【level】kind", owned by the owner.
@@ -51,7 +57,6 @@ class AlarmNotifier : public QObject {
   int Waiting() const;
   // No pop-up shown and nothing queued, every pass's count recorded.
   bool Idle() const { return current_.isNull() && queue_.empty(); }
-
 
  signals:
   void popupShown(nubivex::alarms::AlarmPopup* popup);

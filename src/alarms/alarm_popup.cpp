@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -71,6 +72,8 @@ AlarmPopup::AlarmPopup(const QString& title, const QString& detail, PopupOptions
       options_(std::move(options)),
       detail_(detail) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // A warning must be seen, but must not take the keys from what the user is typing in.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setObjectName(QStringLiteral("AlarmPopup"));
   setWindowTitle(title);
   setWindowIcon(ui::ProgramIcon());
@@ -89,6 +92,15 @@ AlarmPopup::AlarmPopup(const QString& title, const QString& detail, PopupOptions
   ui::Name(strip_, QStringLiteral("图片框1"));
   strip_->setGeometry(10, 304, 306, 16);
   strip_->SetRadius(3);
+
+  // A close control of the program's own look, whatever the window manager draws (or does not draw) around it.
+  closeButton_ = new ui::Button(QStringLiteral("关闭"), this);
+  ui::Name(closeButton_, QStringLiteral("按钮_关闭"));
+  closeButton_->setAccessibleName(QStringLiteral("关闭"));
+  closeButton_->setStyleSheet(ui::theme::StyleSheet());
+  closeButton_->setFont(ui::theme::Font(13));
+  closeButton_->setGeometry(kWidth - 10 - 72, 326, 72, 24);
+  connect(closeButton_, &ui::Button::clicked, this, &QWidget::close);
 
   closeTimer_ = new QTimer(this);
   closeTimer_->setObjectName(QStringLiteral("时钟1"));
@@ -147,6 +159,17 @@ void AlarmPopup::showEvent(QShowEvent* event) {
     Place();
   }
   QWidget::showEvent(event);
+  // Above the other windows, the main window included, though not activated.
+  raise();
+}
+
+void AlarmPopup::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void AlarmPopup::closeEvent(QCloseEvent* event) {

@@ -1,8 +1,9 @@
 #pragma once
 // The small window that tells of one weather alarm: its title as window title, its detail text, a strip in
 // the colour of the alarm level. It closes itself after a minute unless the user clicked its text, and can be
-// kept above other windows. Placement, sound and look come in as PopupOptions from the code that knows the
-// preferences; the pop-up reads no control and no file.
+// kept above other windows. It opens above the other windows without taking the keyboard focus from the one
+// the user is typing in; its own "关闭" button, or Esc while it has the focus, closes it. Placement, sound and look
+// come in as PopupOptions from the code that knows the preferences; the pop-up reads no control and no file.
 #include <QColor>
 #include <QPoint>
 #include <QRect>
@@ -15,6 +16,7 @@
 class QTimer;
 
 namespace nubivex::ui {
+class Button;
 class Label;
 class Panel;
 }  // namespace nubivex::ui
@@ -52,6 +54,7 @@ class AlarmPopup : public QWidget {
 
   ui::Label* Text() const { return text_; }
   ui::Panel* Strip() const { return strip_; }
+  ui::Button* CloseButton() const { return closeButton_; }
   QTimer* CloseTimer() const { return closeTimer_; }
   QTimer* TopTimer() const { return topTimer_; }
   bool Light() const { return options_.Light; }
@@ -65,6 +68,7 @@ class AlarmPopup : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -75,6 +79,7 @@ class AlarmPopup : public QWidget {
   QString detail_;
   ui::Label* text_ = nullptr;
   ui::Panel* strip_ = nullptr;
+  ui::Button* closeButton_ = nullptr;
   QTimer* closeTimer_ = nullptr;
   QTimer* topTimer_ = nullptr;
   QColor background_;

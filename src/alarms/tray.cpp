@@ -10,7 +10,6 @@
 #include <QDBusVariant>
 #endif
 
-#include "text/text.h"
 #include "ui/artwork.h"
 #include "ui/message_box.h"
 #include "ui/skin_window.h"
@@ -20,7 +19,6 @@ namespace nubivex::alarms {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 bool AskSessionBus() {
 #ifdef NUBIVEX_HAVE_QTDBUS
@@ -43,7 +41,7 @@ bool AskSessionBus() {
 
 std::string TemperatureTooltip(const std::string& weather, const std::string& temperature,
                                const std::string& observationTime) {
-  return TextCutBytes(weather + " - " + temperature + " (" + observationTime + kTemperatureTooltipTail, kTooltipBytes);
+  return weather + " - " + temperature + " (" + observationTime + kTemperatureTooltipTail;
 }
 
 bool StatusNotifierHostPresent() {
@@ -72,10 +70,10 @@ void TrayIcon::Set(const QIcon& icon, const QString& tooltip, int chosen, const 
   chosen_ = chosen;
   icon_->setIcon(icon);
   // The tooltip carries downloaded text (the weather words): never let the tray render it as markup.
-  // The mark of old data is never cut: it is what keeps the tooltip from passing old weather off as current.
-  std::string text = TextCutBytes(S(tooltip), kTooltipBytes);
-  if (!staleMark.empty()) text += "\n" + staleMark;
-  icon_->setToolTip(ui::PlainToolTip(Q(text)));
+  // The mark of old data goes with the whole tooltip: it keeps the tray from passing old weather off as current.
+  QString text = tooltip;
+  if (!staleMark.empty()) text += QStringLiteral("\n") + Q(staleMark);
+  icon_->setToolTip(ui::PlainToolTip(text));
   icon_->show();
 }
 
@@ -128,6 +126,10 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
       break;
     default: break;
   }
+}
+
+bool TrayIcon::HostAvailable() const {
+  return hostOverride_ ? *hostOverride_ : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool TrayIcon::SingleClickToggles() const { return sniOverride_ ? *sniOverride_ : StatusNotifierHostPresent(); }

@@ -22,9 +22,9 @@ namespace nubivex::alarms {
 inline constexpr const char* kStartupTooltip = "Nubivex - 双击显示隐藏主界面";
 inline constexpr const char* kPlainTooltip = "Nubivex - 双击显隐，右击退出";
 inline constexpr const char* kTemperatureTooltipTail = ")\r\nNubivex - 双击显示，右击退出";
-inline constexpr std::size_t kTooltipBytes = 62;
 
-// The temperature tooltip, cut to kTooltipBytes at a character boundary.
+// The temperature tooltip, whole: notification areas on Linux show tooltips of any length, and a cut after so
+// many bytes would end UTF-8 texts short.
 std::string TemperatureTooltip(const std::string& weather, const std::string& temperature,
                                const std::string& observationTime);
 
@@ -64,6 +64,10 @@ class TrayIcon : public QObject {
   void Update(const TrayWeather& weather, const TrayPreferences& preferences);
   void Remove();
   bool Exists() const { return icon_ != nullptr; }
+  // Whether the desktop has a notification area to show the icon in (asked at each call: one may come and go).
+  bool HostAvailable() const;
+  // The icon exists and a notification area shows it: a window hidden now can be brought back from the icon.
+  bool Reachable() const { return Exists() && HostAvailable(); }
   QSystemTrayIcon* Icon() const { return icon_; }
   // Which weather picture the icon shows (1..7), 0 for the program icon or none.
   int ChosenPicture() const { return chosen_; }
@@ -73,6 +77,8 @@ class TrayIcon : public QObject {
 
   // Test seam: decide the StatusNotifier question instead of asking the session bus.
   void SetStatusNotifierHost(std::optional<bool> present) { sniOverride_ = present; }
+  // Test seam: decide whether a notification area is there instead of asking the desktop.
+  void SetHostAvailable(std::optional<bool> available) { hostOverride_ = available; }
 
  private:
   void Set(const QIcon& icon, const QString& tooltip, int chosen, const std::string& staleMark = {});
@@ -84,6 +90,7 @@ class TrayIcon : public QObject {
   QSystemTrayIcon* icon_ = nullptr;
   int chosen_ = 0;
   std::optional<bool> sniOverride_;
+  std::optional<bool> hostOverride_;
 };
 
 }  // namespace nubivex::alarms

@@ -27,8 +27,14 @@ CitySearchPage::CitySearchPage(MainWindow& window, const WeatherSource& source, 
   // back into a box the user has just emptied, and the search would then not run. Tab still reaches it.
   page_.Search->setFocusPolicy(Qt::TabFocus);
   connect(page_.Search, &ui::Button::clicked, this, &CitySearchPage::StartCitySearch);
-  connect(page_.Results, &ui::SuperList::rowDoubleClicked, this, &CitySearchPage::OnResultDoubleClicked);
+  connect(page_.Results, &ui::SuperList::rowChosen, this, &CitySearchPage::OnResultDoubleClicked);
   connect(page_.Confirm, &ui::Button::clicked, this, &CitySearchPage::OnConfirmCode);
+  connect(window_.Pages(), &QStackedWidget::currentChanged, this, [this](int page) {
+    if (page == static_cast<int>(Page::CityCode)) OnPageOpened();
+  });
+  connect(page_.Code, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) page_.Confirm->click();
+  });
 }
 
 bool CitySearchPage::SearchBoxInHint() const {
@@ -98,6 +104,11 @@ void CitySearchPage::ShowSearchResults(const std::vector<CityMatch>& matches, co
 
 void CitySearchPage::OnResultDoubleClicked(int row) {
   page_.Code->SetText(ui::GetItemTitle_SuperListboxEx(page_.Results, row, 1));
+}
+
+void CitySearchPage::OnPageOpened() {
+  if (searching_) return;
+  page_.Code->SetText(Q(settings_.ReadSetting(SettingKey::Code)));
 }
 
 void CitySearchPage::OnConfirmCode() {

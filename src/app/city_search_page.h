@@ -1,6 +1,8 @@
 #pragma once
 // The city code page: the search box with its grey hint, the search on a worker, the result list, and the
-// code box whose text is saved as the city code (key Code) for the next start. UI thread only.
+// code box whose text is saved as the city code (key Code) for the next start. Each time the user opens the
+// page, the code box shows the chosen code (Code as saved, which the next start uses); coming back from a
+// search keeps whatever the box holds. UI thread only.
 #include <QObject>
 #include <QString>
 
@@ -35,10 +37,13 @@ class CitySearchPage : public QObject {
   // started while one still runs is ignored.
   void StartCitySearch();
   bool SearchRunning() const { return searching_; }
-  // Double-click on a result row: its code goes to the code box.
+  // A result row chosen (double click, or Enter on the current row): its code goes to the code box.
   void OnResultDoubleClicked(int row);
-  // 按钮EX7: stores the code box's text as "Code" for the next start; a blank box does nothing.
+  // 按钮EX7, or Enter in the code box: stores the code box's text as "Code" for the next start; a blank box
+  // does nothing.
   void OnConfirmCode();
+  // The page became the current one: a search coming back to it changes nothing.
+  void OnPageOpened();
 
  signals:
   // The result list has been rebuilt and the city code page shown again; rows is -1 when the search failed

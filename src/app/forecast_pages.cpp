@@ -21,12 +21,17 @@ ForecastPages::ForecastPages(MainWindow& window, const WeatherSource& source, QO
     : QObject(parent), window_(window), source_(source) {
   connect(window_.Main().SevenDay, &ui::Button::clicked, this, &ForecastPages::StartSevenDayForecast);
   connect(window_.Main().FifteenDay, &ui::Button::clicked, this, &ForecastPages::StartFifteenDayForecast);
+  connect(window_.Pages(), &QStackedWidget::currentChanged, this, [this] {
+    sevenDayLeft_ = sevenDayLeft_ || sevenDayRunning_;
+    fifteenDayLeft_ = fifteenDayLeft_ || fifteenDayRunning_;
+  });
 }
 
 void ForecastPages::StartSevenDayForecast() {
   if (sevenDayRunning_) return;
   sevenDayRunning_ = true;
   window_.ShowPage(Page::Loading);
+  sevenDayLeft_ = false;
   // Every press downloads again: nothing of an earlier fetch is reused.
   receiver_.Run(
       [hosts = source_.Hosts, city = source_.CityCode] {
@@ -41,6 +46,7 @@ void ForecastPages::StartFifteenDayForecast() {
   if (fifteenDayRunning_) return;
   fifteenDayRunning_ = true;
   window_.ShowPage(Page::Loading);
+  fifteenDayLeft_ = false;
   receiver_.Run(
       [hosts = source_.Hosts, city = source_.CityCode] {
         FetchedForecast f;
@@ -65,19 +71,22 @@ void ForecastPages::ShowFifteenDayForecast(const ForecastTable& table, const Doc
 
 void ForecastPages::FillForecastList(const ForecastTable& table, const DocumentResult& result, ui::SuperList* list,
                                      Page successPage) {
+  const bool seven = successPage == Page::SevenDay;
+  // Whether the user still waits on the loading page: only then is a page chosen for them.
+  const bool waiting = !(seven ? sevenDayLeft_ : fifteenDayLeft_);
   if (!result.Fetched() || table.size() < kMinimumDays) {
     // The message names the cause when the service could not be asked; a page with too few days says only
     // that the data could not be had.
-    ui::MessageBox(Q(ForecastFailureText(result)), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Error}, {},
-                   &window_);
-    window_.ShowPage(Page::Main);
+    ui::MessageBox(Q(ForecastFailureText(result)), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Error}, {}, &window_);
+    if (waiting) window_.ShowPage(Page::Main);
     emit forecastShown(static_cast<int>(successPage), false);
     return;
   }
   ui::DeleteItem_SuperListboxEx(list, -1);
   const std::uint64_t generation = ++fillGeneration_[list];
-  AddRows(std::make_shared<const ForecastTable>(table), list, 0, generation, true);
-  window_.ShowPage(successPage);
+  AddRows(std::make_shared<const ForecastTable>(table), list,
+          seven ? ForecastPageKind::SevenDay : ForecastPageKind::FifteenDay, 0, generation, true);
+  if (waiting) window_.ShowPage(successPage);
   emit forecastShown(static_cast<int>(successPage), true);
 }
 
@@ -86,8 +95,8 @@ bool ForecastPages::Filling(const ui::SuperList* list) const {
   return it != filling_.end() && it->second;
 }
 
-void ForecastPages::AddRows(std::shared_ptr<const ForecastTable> table, ui::SuperList* list, std::size_t next,
-                            std::uint64_t generation, bool firstSlice) {
+void ForecastPages::AddRows(std::shared_ptr<const ForecastTable> table, ui::SuperList* list, ForecastPageKind kind,
+                            std::size_t next, std::uint64_t generation, bool firstSlice) {
   if (fillGeneration_[list] != generation) return;  // a newer fill took the list over
   constexpr qint64 kSliceMs = 8;
   QElapsedTimer slice;
@@ -99,14 +108,16 @@ void ForecastPages::AddRows(std::shared_ptr<const ForecastTable> table, ui::Supe
     ui::SetItemTitle_SuperListboxEx(list, row, 1, Q(day.WeatherText));
     ui::SetItemTitle_SuperListboxEx(list, row, 2, Q(day.DayLabel));
     ui::SetItemTitle_SuperListboxEx(list, row, 4, Q(ForecastWindText(day.WindForce, day.WindDirection)));
-    ui::SetItemTitle_SuperListboxEx(list, row, 3, Q(ForecastTemperatureText(day.Temperature1, day.Temperature2)));
+    const LowHigh t = ForecastLowHigh(day, kind);
+    ui::SetItemTitle_SuperListboxEx(list, row, 3, Q(ForecastTemperatureText(t.Low, t.High)));
     if (const WeatherPicture p = ForecastWeatherPicture(day.WeatherText); p != kNoPicture) {
       ui::SetItemIco_SuperListboxEx(list, row, 0, ui::WeatherPictureBytes(p));
     }
   }
   filling_[list] = next < table->size();
   if (next < table->size()) {
-    QTimer::singleShot(0, this, [this, table, list, next, generation] { AddRows(table, list, next, generation, false); });
+    QTimer::singleShot(
+        0, this, [this, table, list, kind, next, generation] { AddRows(table, list, kind, next, generation, false); });
   }
 }
 

@@ -10,9 +10,10 @@
 #include <memory>
 
 #include "app/background.h"
-#include "weather/fetchers.h"
 #include "app/main_window.h"
 #include "app/weather_source.h"
+#include "weather/fetchers.h"
+#include "weather/presentation.h"
 #include "weather/records.h"
 
 namespace nubivex {
@@ -35,9 +36,11 @@ class ForecastPages : public QObject {
 
   // Rebuilds `list` from `table` and shows `successPage`; with fewer than kMinimumDays days it says
   // "获取数据失败" (with the cause when the service could not be asked), shows the main page and leaves the list as
-  // it was. The first kRowsAtOnce rows (every real page) are in the list on return; the rows of a longer table
-  // follow from the event loop a few milliseconds' worth at a time, so a hostile page of thousands of days never
-  // holds the UI thread for more than a frame or so. A new fill of the same list stops an unfinished one.
+  // it was. Each list shows a day's low, then its high. When the user has gone to another page while this page's
+  // download ran, no page is shown: the list is filled (or the message said) and the user stays where they went.
+  // The first kRowsAtOnce rows (every real page) are in the list on return; the rows of a longer table follow
+  // from the event loop a few milliseconds' worth at a time, so a hostile page of thousands of days never holds
+  // the UI thread for more than a frame or so. A new fill of the same list stops an unfinished one.
   void FillForecastList(const ForecastTable& table, const DocumentResult& result, ui::SuperList* list,
                         Page successPage);
   static constexpr std::size_t kRowsAtOnce = 100;
@@ -61,7 +64,7 @@ class ForecastPages : public QObject {
   void ShowFifteenDayForecast(const ForecastTable& table, const DocumentResult& result);
   // Adds rows from `next` on until the table ends or the time slice is used up; schedules itself again when
   // rows remain and no newer fill of the list began.
-  void AddRows(std::shared_ptr<const ForecastTable> table, ui::SuperList* list, std::size_t next,
+  void AddRows(std::shared_ptr<const ForecastTable> table, ui::SuperList* list, ForecastPageKind kind, std::size_t next,
                std::uint64_t generation, bool firstSlice);
   std::map<const ui::SuperList*, std::uint64_t> fillGeneration_;
   std::map<const ui::SuperList*, bool> filling_;
@@ -71,6 +74,9 @@ class ForecastPages : public QObject {
   ForecastTable fifteenDayTable_ = InitialForecastTable();
   bool sevenDayRunning_ = false;
   bool fifteenDayRunning_ = false;
+  // The page changed while the download ran: the user left its loading page.
+  bool sevenDayLeft_ = false;
+  bool fifteenDayLeft_ = false;
   BackgroundReceiver receiver_;  // last: detached first, so no late result reaches a half-destroyed object
 };
 

@@ -110,7 +110,8 @@ MainWindow::MainWindow(QWidget* parent) : ui::SkinWindow(QSize(kWidth, kHeight),
   BuildWindowControls();
   BuildLoadingPage(form_.Pages->Page(0));
   BuildMainPage(form_.Pages->Page(1));
-  sevenDay_ = BuildForecastPage(form_.Pages->Page(2), QStringLiteral("超级列表框EX_七日"), QRect(7, 35, 578, 258),
+  // Both forecast lists stand at the same place, so switching between them moves nothing.
+  sevenDay_ = BuildForecastPage(form_.Pages->Page(2), QStringLiteral("超级列表框EX_七日"), QRect(8, 5, 578, 288),
                                 QStringLiteral("标签EX3"), QRect(12, 296, 67, 26), QStringLiteral("7日数据"),
                                 QStringLiteral("按钮EX5"));
   fifteenDay_ = BuildForecastPage(form_.Pages->Page(3), QStringLiteral("超级列表框EX_十五日"), QRect(8, 5, 578, 288),
@@ -269,9 +270,12 @@ void MainWindow::BuildMainPage(QWidget* page) {
   alarms->setWordWrap(true);
   alarms->SetClickable(true);
   m.Alarms = alarms;
-  alarms->setStyleSheet(QStringLiteral("background: #edf4fc; border: 1px solid #d7e5f4; border-radius: 6px;"
-                                       " padding: 6px 10px; color: %1;")
-                            .arg(theme::kText.name()));
+  // Reached with Tab and opened with Enter, so the keyboard focus must show: a frame in the accent colour, the
+  // padding narrowed by as much so the text does not move.
+  alarms->setStyleSheet(QStringLiteral("QLabel { background: #edf4fc; border: 1px solid #d7e5f4; border-radius: 6px;"
+                                       " padding: 6px 10px; color: %1; }"
+                                       " QLabel:focus { border: 2px solid %2; padding: 5px 9px; }")
+                            .arg(theme::kText.name(), theme::kAccent.name()));
 }
 
 ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listName, QRect listRect,
@@ -374,8 +378,9 @@ void MainWindow::BuildCityPage(QWidget* page) {
   search->setAccessibleName(QStringLiteral("搜索"));
   search->setToolTip(QStringLiteral("搜索"));
   city.Search = search;
+  // Edge to edge with the search box and its button above and the code row below.
   city.Results =
-      MakeList(page, QStringLiteral("超级列表框EX_城市搜索"), QRect(35, 56, 520, 278),
+      MakeList(page, QStringLiteral("超级列表框EX_城市搜索"), QRect(39, 56, 512, 278),
                {QStringLiteral("城市/地区"), QStringLiteral("代码")}, {400, 110}, QStringLiteral("城市搜索结果"));
   MakeLabel(page, QStringLiteral("标签EX6"), QRect(39, 336, 314, 24),
             QStringLiteral("（双击选择）已经选择的城市代码，也可以自定义输入："), 12, false, theme::kTextSecondary);

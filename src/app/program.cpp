@@ -59,7 +59,9 @@ Program::Program(MainWindow& window, ProgramOptions options)
   tray_ = std::make_unique<alarms::TrayIcon>(window_, [this] { ExitProgram(); });
   prefs_ = new prefs::Preferences(
       window_, window_.Settings(), window_.Controls().Close, window_.About().ReleaseLink, settings_,
-      prefs::Actions{[this] { HideToTray(); }, [this] { ExitProgram(); }, [this] { tray_->Remove(); }}, this);
+      prefs::Actions{[this] { HideToTray(); }, [this] { ExitProgram(); }, [this] { tray_->Remove(); },
+                     [this] { return TrayReachable(); }, [this] { UpdateTrayIcon(); }},
+      this);
   alarms_ = std::make_unique<alarms::AlarmNotifier>(window_, [this] { return prefs_->PopupOptions(); });
   connect(window_.Main().Alarms, &ui::Label::clicked, this, [this] { alarms_->ShowAlarmDetails(weather_.Alarms); });
   // A refresh at once, for a person who does not want to wait for the countdown (or the quick retry).
@@ -238,8 +240,16 @@ void Program::UpdateTrayIcon() { tray_->Update(shown_, prefs_->Tray()); }
 
 void Program::AlarmPass() { alarms_->AlarmPass(weather_.Alarms); }
 
-void Program::HideToTray() {
+bool Program::TrayReachable() {
   UpdateTrayIcon();
+  return tray_->Reachable();
+}
+
+void Program::HideToTray() {
+  if (!TrayReachable()) {
+    window_.showMinimized();
+    return;
+  }
   window_.hide();
 }
 

@@ -90,7 +90,11 @@ class Program : public QObject {
 
   void UpdateTrayIcon();
   void AlarmPass();
+  // Hides the window to the tray icon; where no icon can be shown (Notray, no notification area, no picture for
+  // the temperature icon) it minimises the window instead, so the program is never left without both.
   void HideToTray();
+  // Brings the tray icon up to date and tells whether HideToTray would hide to it.
+  bool TrayReachable();
   void ExitProgram();
 
   QSystemTrayIcon* TrayIcon() const { return tray_->Icon(); }

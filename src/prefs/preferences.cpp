@@ -46,6 +46,23 @@ constexpr int kBottomRight = 4;
 
 }  // namespace
 
+std::optional<int> RefreshMinutes(const std::string& typed) {
+  const QString text = Q(TextRemoveSpaces(typed));
+  if (text.isEmpty()) return std::nullopt;
+  int minutes = 0;
+  for (const QChar c : text) {
+    int digit = -1;
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digit = c.unicode() - u'0';
+    if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19) digit = c.unicode() - 0xFF10;
+    if (digit < 0) return std::nullopt;
+    minutes = minutes * 10 + digit;
+    // Stops at once past the top, so no length of digits can overflow.
+    if (minutes > kMaxRefreshMinutes) return std::nullopt;
+  }
+  if (minutes < kMinRefreshMinutes) return std::nullopt;
+  return minutes;
+}
+
 Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* closeButton, ui::Label* releaseLink,
                          SettingsFile settings, Actions actions, QObject* parent)
     : QObject(parent), owner_(owner), page_(page), settings_(std::move(settings)), actions_(std::move(actions)) {
@@ -54,6 +71,8 @@ Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* c
     connect(page_.*s.control, &ui::SlideSwitch::changed, this, [this, key](int state) {
       settings_.WriteSwitch(key, state == 1);
       if (key == SettingKey::Notray && state == 1) actions_.RemoveTrayIcon();
+      // The icon and its tooltip follow the temperature switch at once, not at the next refresh.
+      if (key == SettingKey::TrayTempe && actions_.UpdateTrayIcon) actions_.UpdateTrayIcon();
     });
   }
   for (const ExitOption& r : kExitOptions) {
@@ -67,10 +86,20 @@ Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* c
   }
   connect(page_.Autostart, &ui::SlideSwitch::changed, this, &Preferences::OnAutostartChanged);
   connect(page_.SaveInterval, &ui::Button::clicked, this, &Preferences::OnSaveInterval);
+  connect(page_.Interval, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) page_.SaveInterval->click();
+  });
   connect(closeButton, &ui::Button::clicked, this, &Preferences::OnCloseButton);
-  // The browser decides what to do offline; nothing here waits for it or looks at the result.
-  connect(releaseLink, &ui::Label::clicked, this,
-          [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kReleasePage))); });
+  // The browser decides what to do offline; nothing here waits for it. Only a machine with nothing to open the
+  // address is told so, with the address to type elsewhere.
+  connect(releaseLink, &ui::Label::clicked, this, [this] {
+    const QString address = QString::fromUtf8(kReleasePage);
+    const bool opened = actions_.OpenAddress ? actions_.OpenAddress(address) : QDesktopServices::openUrl(QUrl(address));
+    if (!opened) {
+      ui::MessageBox(QString::fromUtf8(kNoBrowserText) + QStringLiteral("\r\n") + address,
+                     {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Information}, QStringLiteral("Nubivex"), &owner_);
+    }
+  });
 }
 
 StartupChoices Preferences::Load() {
@@ -137,8 +166,10 @@ alarms::PopupOptions Preferences::PopupOptions() const {
 
 void Preferences::OnCloseButton() {
   if (page_.ExitAsk->Checked()) {
+    // The question offers only what No will do: with no icon to come back from, hiding minimises.
+    const bool toTray = !actions_.TrayReachable || actions_.TrayReachable();
     const ui::MessageBoxAnswer answer =
-        ui::MessageBox(QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消"),
+        ui::MessageBox(QString::fromUtf8(toTray ? kCloseQuestionText : kCloseQuestionNoTrayText),
                        ui::MessageBoxChoice::YesNoCancel, QStringLiteral("Nubivex"), &owner_);
     if (answer == ui::MessageBoxAnswer::No) actions_.HideToTray();
     if (answer == ui::MessageBoxAnswer::Yes) actions_.ExitProgram();
@@ -171,9 +202,16 @@ void Preferences::OnAutostartChanged(int state) {
 }
 
 void Preferences::OnSaveInterval() {
-  const std::string minutes = TextRemoveSpaces(page_.Interval->Text().toStdString());
-  if (minutes.empty()) return;
-  settings_.WriteSetting(SettingKey::ReTime, minutes);
+  // A value the next start cannot use would be replaced there by five minutes without a word: refuse it now.
+  const std::optional<int> minutes = RefreshMinutes(page_.Interval->Text().toStdString());
+  if (!minutes) {
+    ui::MessageBox(QString::fromUtf8(kBadIntervalText), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Exclamation},
+                   QStringLiteral("Nubivex"), &owner_);
+    return;
+  }
+  const std::string digits = std::to_string(*minutes);
+  page_.Interval->SetText(Q(digits));
+  settings_.WriteSetting(SettingKey::ReTime, digits);
   ui::MessageBox(QStringLiteral("保存完成，重启软件以生效"), ui::MessageBoxChoice::Ok, QStringLiteral("Nubivex"),
                  &owner_);
 }

@@ -6,8 +6,10 @@
 // business: the handlers only decide which of the two the user asked for. UI thread only.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "alarms/alarm_popup.h"
@@ -20,11 +22,36 @@ namespace nubivex::prefs {
 // The project's release page, opened from the about page.
 inline constexpr const char* kReleasePage = "https://github.com/tolmar/Nubivex/releases";
 
+// The refresh intervals the interval box accepts: whole minutes, from one minute to one day.
+inline constexpr int kMinRefreshMinutes = 1;
+inline constexpr int kMaxRefreshMinutes = 1440;
+inline constexpr const char* kBadIntervalText = "刷新间隔须为 1 到 1440 之间的整数（分钟），未保存";
+
+// The minutes a typed interval stands for: with its spaces (ASCII and full-width) dropped, nothing but digits
+// (full-width ones count as theirs) worth kMinRefreshMinutes to kMaxRefreshMinutes. Empty for any other text.
+std::optional<int> RefreshMinutes(const std::string& typed);
+
 struct Actions {
+  // Hides the window to the tray icon, or minimises it where no icon can be shown.
   std::function<void()> HideToTray;
   std::function<void()> ExitProgram;
   std::function<void()> RemoveTrayIcon;
+  // Whether HideToTray would hide to a tray icon; empty: it would.
+  std::function<bool()> TrayReachable;
+  // Brings the tray icon up to date with the switches; empty: nothing to update.
+  std::function<void()> UpdateTrayIcon;
+  // Opens a web address in the desktop's browser; false when nothing could open it. Empty: the desktop's own
+  // handler (QDesktopServices).
+  std::function<bool(const QString& address)> OpenAddress;
 };
+
+// The close question: with a tray icon to hide to, and without one (hiding then minimises the window).
+inline constexpr const char* kCloseQuestionText =
+    "是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消";
+inline constexpr const char* kCloseQuestionNoTrayText = "是否退出 Nubivex ?\r\n是：退出 、否：最小化窗口 、取消：取消";
+
+// Said when no browser could open the release page, followed by its address.
+inline constexpr const char* kNoBrowserText = "没有找到可以打开网页的程序，请在浏览器中打开：";
 
 // What the start needs beyond the settings page itself.
 struct StartupChoices {
@@ -55,6 +82,8 @@ class Preferences : public QObject {
 
   void OnCloseButton();
   void OnAutostartChanged(int state);
+  // 按钮EX9, or Enter in the interval box: stores a valid interval (RefreshMinutes) as ReTime in digits and says it
+  // counts from the next start; anything else is not stored and a message says what the box takes.
   void OnSaveInterval();
 
  private:

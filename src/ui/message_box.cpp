@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+
+#include <algorithm>
 
 #include "ui/theme.h"
 
@@ -42,6 +45,33 @@ const ButtonSpec kButtons[] = {
     {kMbIgnore, QMessageBox::Ignore, "忽略(&I)"}, {kMbYes, QMessageBox::Yes, "是(&Y)"},
     {kMbNo, QMessageBox::No, "否(&N)"},
 };
+
+// Room the window manager's title bar takes beside the title (its icon and buttons), and the narrowest text.
+constexpr int kTitleBarRoom = 120;
+constexpr int kMinimumTextWidth = 220;
+
+// The kit's look for the box, whatever the desktop's theme: buttons like the window's, the first one blue. The
+// text column is wide enough for the title to show whole in the title bar.
+QString BoxStyleSheet(int textWidth) {
+  QString s = QStringLiteral(R"(
+QLabel#qt_msgbox_label { min-width: %WIDTH%px; color: %TEXT%; }
+QPushButton {
+  border: 1px solid #bcd6ef; border-radius: 5px; padding: 4px 14px; min-width: 56px;
+  background: %ACCENT_SOFT%; color: %ACCENT_HOVER%;
+}
+QPushButton:hover { background: #d3e6f8; border-color: %ACCENT%; }
+QPushButton:pressed { background: #c2dcf4; }
+QPushButton:focus { border-color: %ACCENT%; }
+QPushButton:default { background: %ACCENT%; border-color: %ACCENT%; color: white; }
+QPushButton:default:hover { background: %ACCENT_HOVER%; }
+)");
+  s.replace(QStringLiteral("%WIDTH%"), QString::number(textWidth));
+  s.replace(QStringLiteral("%TEXT%"), theme::kText.name());
+  s.replace(QStringLiteral("%ACCENT_SOFT%"), theme::kAccentSoft.name());
+  s.replace(QStringLiteral("%ACCENT_HOVER%"), theme::kAccentHover.name());
+  s.replace(QStringLiteral("%ACCENT%"), theme::kAccent.name());
+  return s;
+}
 
 const ButtonSpec* SpecOf(int result) {
   for (const ButtonSpec& b : kButtons)
@@ -104,6 +134,9 @@ int MessageBox(const QString& text, int style, const QString& title, QWidget* ow
   box.setText(shownText);
   box.setTextFormat(Qt::PlainText);
   box.setFont(theme::Font(13));
+  theme::ApplyPalette(&box);
+  const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(shownTitle);
+  box.setStyleSheet(BoxStyleSheet(std::max(kMinimumTextWidth, titleWidth + kTitleBarRoom)));
   switch (style & 0xF0) {
     case 16: box.setIcon(QMessageBox::Critical); break;
     case 32: box.setIcon(QMessageBox::Question); break;

@@ -28,7 +28,8 @@ enum MessageBoxResult { kMbOk = 0, kMbCancel = 1, kMbAbort = 2, kMbRetry = 3, kM
 // The title a box gets when the caller gives none.
 inline const QString kDefaultMessageBoxTitle = QStringLiteral("信息：");
 
-// Shows a modal box and returns the button: 0 OK, 1 Cancel (also when a box with a Cancel
+// Shows a modal box in the program's own colours and button look (the same on light and dark desktops), wide
+// enough for its title, and returns the button: 0 OK, 1 Cancel (also when a box with a Cancel
 // button is closed), 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No. Closing a Yes/No box gives No, an OK box OK.
 // "\r\n" in the text is a line break. Called from another thread, the box is shown on the UI thread while the
 // caller waits for the answer.

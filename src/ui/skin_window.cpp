@@ -1,5 +1,6 @@
 #include "ui/skin_window.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -107,27 +108,58 @@ void SkinWindow::paintEvent(QPaintEvent*) {
 void SkinWindow::mousePressEvent(QMouseEvent* event) {
   // Presses that no control took land here: the background drags the window.
   if (event->button() != Qt::LeftButton) {
+    EndDrag();
     QWidget::mousePressEvent(event);
     return;
   }
   event->accept();
-  if (windowHandle() && windowHandle()->startSystemMove()) return;
-  manualDrag_ = true;
-  dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  // Nothing is asked of the window manager yet: asked on the press, it may take its grab only after a quick
+  // click's release and then move the window with no button held until the next click.
+  manualDrag_ = false;
+  pressed_ = true;
+  pressAt_ = event->globalPosition().toPoint();
+  dragOffset_ = pressAt_ - frameGeometry().topLeft();
 }
 
 void SkinWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (manualDrag_ && (event->buttons() & Qt::LeftButton)) {
-    move(event->globalPosition().toPoint() - dragOffset_);
-    event->accept();
+  if (!(event->buttons() & Qt::LeftButton)) {
+    // The release went elsewhere (or was lost): whatever was under way is over.
+    EndDrag();
+    QWidget::mouseMoveEvent(event);
     return;
   }
-  QWidget::mouseMoveEvent(event);
+  if (!pressed_ && !manualDrag_) {
+    QWidget::mouseMoveEvent(event);
+    return;
+  }
+  event->accept();
+  const QPoint at = event->globalPosition().toPoint();
+  if (pressed_) {
+    if ((at - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    pressed_ = false;
+    // The button is down now, as this very event says: the window manager moves the window and owns the
+    // pointer until the release, which it then sees itself.
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    manualDrag_ = true;
+  }
+  move(at - dragOffset_);
 }
 
 void SkinWindow::mouseReleaseEvent(QMouseEvent* event) {
-  manualDrag_ = false;
+  EndDrag();
   QWidget::mouseReleaseEvent(event);
+}
+
+void SkinWindow::hideEvent(QHideEvent* event) {
+  EndDrag();
+  QWidget::hideEvent(event);
+}
+
+bool SkinWindow::event(QEvent* event) {
+  // The pointer taken by another window (a menu, a box, the window manager) or the window deactivated: no
+  // release will come here.
+  if (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowDeactivate) EndDrag();
+  return QWidget::event(event);
 }
 
 }  // namespace nubivex::ui

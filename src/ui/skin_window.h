@@ -3,6 +3,10 @@
 // All controls live on Content(), whose size is the form's size, so the form's coordinates hold exactly
 // inside it; the window itself adds a transparent shadow margin around it when the desktop composites
 // (Wayland, or X11 with a compositing manager) and no margin otherwise (the corners are then cut by a mask).
+//
+// The background drags the window, and a drag can never outlive its button: the move starts only once the
+// pointer has moved with the left button held (a click alone never starts one), and any pointer event that
+// comes without the left button held, a release, a hide or a lost grab ends it.
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -48,12 +52,18 @@ class SkinWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QWidget* content_ = nullptr;
   SkinComponent* skin_ = nullptr;
   int margin_ = 0;
-  bool manualDrag_ = false;
+  void EndDrag() { pressed_ = manualDrag_ = false; }
+
+  bool pressed_ = false;     // the left button went down on the background and no move has started yet
+  bool manualDrag_ = false;  // the window follows the pointer itself (no system move)
+  QPoint pressAt_;
   QPoint dragOffset_;
 };
 

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 #include "ui/control.h"
 #include "ui/theme.h"
@@ -68,7 +71,27 @@ SuperList::SuperList(QWidget* parent) : QTableWidget(parent) {
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header->setStretchLastSection(true);
   header->setFixedHeight(28);
-  connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { emit rowDoubleClicked(row); });
+  connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    emit rowDoubleClicked(row);
+    emit rowChosen(row);
+  });
+}
+
+void SuperList::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && currentRow() >= 0 && currentRow() < rowCount()) {
+    event->accept();
+    emit rowChosen(currentRow());
+    return;
+  }
+  // Rows are chosen whole, so Home and End go to the first and the last row, not along the row's cells.
+  const bool home = event->key() == Qt::Key_Home;
+  if ((home || event->key() == Qt::Key_End) && event->modifiers() == Qt::NoModifier && rowCount() > 0) {
+    event->accept();
+    setCurrentCell(home ? 0 : rowCount() - 1, std::max(currentColumn(), 0));
+    return;
+  }
+  QTableWidget::keyPressEvent(event);
 }
 
 void SuperList::SetColumns(const QStringList& titles, const QList<int>& widths) {

@@ -11,6 +11,8 @@
 namespace nubivex::ui {
 
 // A list with a header and an icon column; rows are 30 pixels high. Driven by the *_SuperListboxEx functions.
+// A row is chosen by a double click or, from the keyboard, by Enter on the current row (the arrow keys, Home and
+// End move it).
 class SuperList : public QTableWidget {
   Q_OBJECT
  public:
@@ -30,6 +32,11 @@ class SuperList : public QTableWidget {
 
  signals:
   void rowDoubleClicked(int row);
+  // A double click on the row, or Enter or Return while it is the current row.
+  void rowChosen(int row);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // List operations, named as the program calls them. Rows and columns count from 0; an index out of range does

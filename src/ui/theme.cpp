@@ -44,13 +44,13 @@ nubivex--ui--Button[kind="super"] {
   border: none; border-radius: 6px; background: %ACCENT%; color: white;
 }
 nubivex--ui--Button[kind="super"]:hover { background: %ACCENT_HOVER%; }
-nubivex--ui--Button[kind="super"]:pressed { background: #1f5f9c; }
+nubivex--ui--Button[kind="super"]:pressed { background: #1a5088; }
 nubivex--ui--Button[kind="super"]:focus { border: 2px solid #9fcbf2; }
 nubivex--ui--Button[kind="close"] {
   border: none; border-radius: 12px; background: transparent; color: %TEXT2%; padding: 0;
 }
 nubivex--ui--Button[kind="close"]:hover { background: %DANGER%; color: white; }
-nubivex--ui--Button[kind="close"]:pressed { background: #c03b3f; color: white; }
+nubivex--ui--Button[kind="close"]:pressed { background: #b03538; color: white; }
 nubivex--ui--EditBox {
   border: 1px solid #c6d3e1; border-radius: 5px; padding: 0 8px; background: white;
   selection-background-color: %ACCENT%; selection-color: white;

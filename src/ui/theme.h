@@ -18,17 +18,19 @@ inline const QColor kSidebarMuted{0xa9, 0xbf, 0xd6};
 inline const QColor kSidebarRule{0x4a, 0x6a, 0x90};
 inline const QColor kMarker{0x7c, 0xcb, 0xff};
 
-// Right side (the card drawn by the background picture).
+// Right side (the card drawn by the background picture). Every text colour reads at 4.5:1 or more against every
+// background it is drawn on (theme_test.cpp holds the pairs), the card's darkest shade (kCardShade) included.
 inline const QColor kCard{0xf7, 0xfa, 0xfd};
+inline const QColor kCardShade{0xe6, 0xef, 0xf9};  // the lower part of the card picture
 inline const QColor kText{0x1f, 0x2d, 0x3d};
 inline const QColor kTextSecondary{0x5b, 0x6b, 0x7f};
-inline const QColor kHint{0x9a, 0xa7, 0xb5};
+inline const QColor kHint{0x5c, 0x6c, 0x80};
 inline const QColor kRule{0xd5, 0xdf, 0xea};
-inline const QColor kAccent{0x2f, 0x80, 0xcc};
-inline const QColor kAccentHover{0x26, 0x6e, 0xb3};
+inline const QColor kAccent{0x26, 0x6d, 0xb1};
+inline const QColor kAccentHover{0x1f, 0x5f, 0x9c};
 inline const QColor kAccentSoft{0xe3, 0xef, 0xfb};
 inline const QColor kSwitchOff{0xc3, 0xce, 0xda};
-inline const QColor kDanger{0xe0, 0x4b, 0x4f};
+inline const QColor kDanger{0xcc, 0x3f, 0x43};
 
 // The form's font is Microsoft YaHei; elsewhere the first installed CJK sans serif of this list stands in.
 QStringList FontFamilies();

@@ -64,6 +64,11 @@ std::string Greeting(const std::string& userName, int hour) {
 
 std::string CountdownText(int secondsLeft) { return std::to_string(secondsLeft) + " 秒后刷新"; }
 
+LowHigh ForecastLowHigh(const ForecastDay& day, ForecastPageKind page) {
+  if (page == ForecastPageKind::SevenDay) return {day.Temperature1, day.Temperature2};
+  return {day.Temperature2, day.Temperature1};
+}
+
 std::string ForecastTemperatureText(const std::string& t1, const std::string& t2) {
   if (!t1.empty() && t2.empty()) return t1;
   if (t1.empty() && t2.empty()) return "NULL";

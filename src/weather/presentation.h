@@ -41,6 +41,19 @@ std::string Greeting(const std::string& userName, int hour);
 // The countdown of the status line.
 std::string CountdownText(int secondsLeft);
 
+// Which forecast page a day comes from.
+enum class ForecastPageKind { SevenDay, FifteenDay };
+
+// A forecast day's lowest and highest temperature, each as its page writes it (either may be empty).
+struct LowHigh {
+  std::string Low;
+  std::string High;
+  bool operator==(const LowHigh&) const = default;
+};
+// The two pages hold the two temperatures in opposite order: on the seven-day page Temperature1 is the low and
+// Temperature2 the high, on the fifteen-day page Temperature1 is the high and Temperature2 the low.
+LowHigh ForecastLowHigh(const ForecastDay& day, ForecastPageKind page);
+
 // Temperature column of a forecast row.
 std::string ForecastTemperatureText(const std::string& t1, const std::string& t2);
 // Wind column of a forecast row.

@@ -156,6 +156,43 @@ TEST_F(AlarmsTest, AnAlarmWhoseDetailIsPartOfAnEarlierOneIsNeverShown) {
   EXPECT_EQ(shown_.size(), 2u);
 }
 
+TEST_F(AlarmsTest, AnAlarmWithAnEmptyDetailPopsUpOncePerRun) {
+  // Each case is a run: its refreshes in order, every pop-up closed before the next, and the titles that
+  // popped up in the whole run.
+  const std::array<const char*, 4> bare = {"", "北京市发布大雾黄色预警", "黄色", "大雾"};
+  const std::array<const char*, 4> bare2 = {"", "北京市发布道路结冰橙色预警", "橙色", "道路结冰"};
+  using Table = std::vector<std::array<const char*, 4>>;
+  struct Case {
+    const char* name;
+    std::vector<Table> refreshes;
+    std::vector<const char*> popped;
+  };
+  const Case cases[] = {
+      {"alone, three refreshes", {{bare}, {bare}, {bare}}, {bare[1]}},
+      {"after an alarm with a detail was shown", {{kWind}, {kWind, bare}, {kWind, bare}}, {kWind[1], bare[1]}},
+      {"beside one with a detail in one table", {{bare, kWind}, {bare, kWind}}, {bare[1], kWind[1]}},
+      {"two without detail: each by its title", {{bare, bare2}, {bare2, bare}}, {bare[1], bare2[1]}},
+      {"the same one twice in one table", {{bare, bare}, {bare}}, {bare[1]}},
+      {"gone and back", {{bare}, {kWind}, {bare}}, {bare[1], kWind[1]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenWindow();
+    shown_.clear();
+    for (const Table& t : c.refreshes) {
+      SetAlarms(t);
+      notifier_->AlarmPass(table_);
+      CloseAll();
+    }
+    std::vector<QString> expected;
+    for (const char* title : c.popped) expected.push_back(Q(title));
+    EXPECT_EQ(shown_, expected);
+    std::size_t most = 0;
+    for (const Table& t : c.refreshes) most = std::max(most, t.size());
+    EXPECT_EQ(Book().NotifiedAlarmCount, static_cast<std::int32_t>(most)) << "the largest table of the run";
+  }
+}
+
 TEST_F(AlarmsTest, ANewAlarmPopsUpEvenWhenTheCountDidNotGrow) {
   OpenWindow();
   SetAlarms({kWind, kRain, kThunder});
@@ -275,6 +312,58 @@ TEST_F(AlarmsTest, TheFormHasItsSizeControlsAndTimers) {
   EXPECT_TRUE(close->isActive());
   EXPECT_EQ(top->interval(), 1000);
   EXPECT_TRUE(top->isActive());
+}
+
+// A pop-up is shown without being activated (the offscreen platform activates every window it shows, so the
+// end-to-end test checks the focus itself), and closes by its own button or by Esc once it has the focus.
+TEST_F(AlarmsTest, APopUpOpensWithoutTheFocusAndClosesByItsButtonOrEsc) {
+  OpenWindow();
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+
+  struct Case {
+    const char* name;
+    bool light;
+    bool byEsc;  // else by the button
+  };
+  const Case cases[] = {{"dark, Esc", false, true}, {"dark, button", false, false}, {"light, button", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopupOptions options;
+    options.Light = c.light;
+    QPointer<AlarmPopup> p = NewPopup(Q(kWind[1]), Q(kWind[0]), options);
+    EXPECT_TRUE(p->testAttribute(Qt::WA_ShowWithoutActivating));
+    p->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.data()));
+
+    ui::Button* close = p->CloseButton();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close, p->findChild<ui::Button*>(Q("按钮_关闭")));
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_EQ(close->accessibleName(), Q("关闭"));
+    EXPECT_TRUE(p->rect().contains(close->geometry())) << "wholly inside the window";
+    EXPECT_FALSE(close->geometry().intersects(p->Text()->geometry()));
+    EXPECT_FALSE(close->geometry().intersects(p->Strip()->geometry()));
+
+    if (c.byEsc) {
+      p->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(p.data()));
+      QTest::keyClick(p.data(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(close, Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 10000));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  }
+
+  // Other keys leave it open.
+  QPointer<AlarmPopup> p = NewPopup(Q(kWind[1]), Q(kWind[0]));
+  p->show();
+  QTest::keyClick(p.data(), Qt::Key_A);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(p.isNull());
 }
 
 TEST_F(AlarmsTest, TheCloseTimerDestroysThePopUp) {

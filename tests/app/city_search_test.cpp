@@ -330,6 +330,103 @@ TEST_F(CitySearchTest, DoubleClickCopiesTheCodeNotTheName) {
   EXPECT_EQ(program_->Settings().ReadSetting(SettingKey::Code), "101010100") << "copying is not saving";
 }
 
+// Opening the page shows the chosen city code in the code box; a search coming back to the page leaves the
+// box as the user left it; after a confirmed code, the next opening shows that one.
+TEST_F(CitySearchTest, TheCodeBoxShowsTheChosenCodeWhenThePageOpens) {
+  auto* custom = Control<ui::Button>("按钮EX6");  // 自定义
+  auto* home = Control<ui::Button>("按钮EX1");
+  home->click();
+  CodeBox()->SetText(QString());
+  custom->click();
+  ASSERT_EQ(Pages()->CurrentPage(), 7);
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101010100"));
+
+  // Picked from the results and not confirmed yet: a second search keeps it.
+  TypeWords(QStringLiteral("广州"));
+  ASSERT_TRUE(ClickSearch());
+  ui::SuperList* list = Results();
+  list->setCurrentCell(1, 0);
+  emit list->rowChosen(1);
+  ASSERT_EQ(CodeBox()->Text(), QStringLiteral("101280102"));
+  ASSERT_TRUE(ClickSearch());
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101280102"));
+
+  // Left without confirming: the next opening shows the chosen code again.
+  home->click();
+  custom->click();
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101010100"));
+
+  // Confirmed: that code is the chosen one from now on, though the running program keeps its city.
+  CodeBox()->SetText(QStringLiteral("101280101"));
+  Control<ui::Button>("按钮EX7")->click();
+  home->click();
+  custom->click();
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101280101"));
+  EXPECT_EQ(program_->Source().CityCode, "101010100");
+}
+
+// From the keyboard alone: the arrow keys move through the results and Enter picks the current one, as a double
+// click does; Enter in the code box presses 确认选择.
+TEST_F(CitySearchTest, TheKeyboardPicksAPlaceAndConfirmsIt) {
+  TypeWords(QStringLiteral("北京"));
+  ASSERT_TRUE(ClickSearch());
+  Results()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(Results()->hasFocus());
+  struct Step {
+    std::vector<Qt::Key> keys;  // then Enter
+    const char* code;
+  };
+  const Step steps[] = {
+      {{Qt::Key_Home}, "101010100"},
+      {{Qt::Key_Down, Qt::Key_Down}, "101010300"},
+      {{Qt::Key_Up}, "101010200"},
+      {{Qt::Key_End}, "101011100"},
+      {{Qt::Key_Home, Qt::Key_Down}, "101010200"},
+  };
+  for (const Step& step : steps) {
+    for (Qt::Key k : step.keys) QTest::keyClick(Results(), k);
+    QTest::keyClick(Results(), Qt::Key_Return);
+    EXPECT_EQ(CodeBox()->Text(), QString::fromUtf8(step.code));
+  }
+  QTest::keyClick(Results(), Qt::Key_Up);
+  QTest::keyClick(Results(), Qt::Key_Enter);  // the keypad's Enter too
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101010100"));
+  EXPECT_TRUE(boxes_.empty()) << "picking is not saving";
+  EXPECT_EQ(program_->Settings().ReadSetting(SettingKey::Code), "101010100");
+
+  CodeBox()->setFocus(Qt::TabFocusReason);
+  CodeBox()->SetText(QStringLiteral("101010300"));
+  QTest::keyClick(CodeBox(), Qt::Key_Return);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("代码保存完成，重启软件查看效果~"));
+  EXPECT_EQ(program_->Settings().ReadSetting(SettingKey::Code), "101010300");
+  // Other keys in the code box only edit it.
+  boxes_.clear();
+  QTest::keyClick(CodeBox(), Qt::Key_Backspace);
+  QTest::keyClick(CodeBox(), Qt::Key_1);
+  EXPECT_EQ(CodeBox()->Text(), QStringLiteral("101010301"));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// The alarm summary on the main page is reached with Tab and opened with Enter: focused, it shows a frame.
+TEST_F(CitySearchTest, TheAlarmSummaryShowsAFrameWhenFocused) {
+  Pages()->SetCurrentPage(1);
+  auto* alarms = Control<ui::Label>("标签EX_气象预警");
+  ASSERT_EQ(alarms->focusPolicy(), Qt::TabFocus);
+  Control<ui::Button>("超级按钮EX3")->setFocus(Qt::TabFocusReason);
+  ASSERT_FALSE(alarms->hasFocus());
+  const QImage plain = alarms->grab().toImage();
+  alarms->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(alarms->hasFocus());
+  const QImage focused = alarms->grab().toImage();
+  ASSERT_EQ(plain.size(), focused.size());
+  // The frame is drawn on the border, in the accent colour.
+  const QPoint edge(alarms->width() / 2, 0);
+  EXPECT_NE(plain.pixelColor(edge * plain.devicePixelRatio()), focused.pixelColor(edge * focused.devicePixelRatio()));
+  alarms->clearFocus();
+  EXPECT_EQ(alarms->grab().toImage(), plain) << "the frame goes with the focus";
+}
+
 TEST_F(CitySearchTest, ConfirmSavesTheCodeAsTypedForTheNextStart) {
   struct Case {
     const char* typed;

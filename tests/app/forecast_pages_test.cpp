@@ -155,10 +155,11 @@ TEST_F(ForecastPagesTest, FifteenDayPageListsDaysEightToFifteen) {
   // Read by eye off tests/fixtures/service/web/weather15d/101010100.shtml.
   const char* list = kFifteenDay.list;
   ASSERT_EQ(Rows(list), 8) << "more than seven days are all listed";
-  ExpectRow(list, 0, {"晴", "周六（19日）", "4/-7℃", "3-4级 - 西北风"});
-  ExpectRow(list, 2, {"阴", "周一（21日）", "2/-5℃", "<3级 - 东北风转北风"});
-  ExpectRow(list, 5, {"大风", "周四（24日）", "3/-8℃", "5-6级 - 西北风"});
-  ExpectRow(list, 7, {"浮尘", "周六（26日）", "5/-5℃", "<3级 - 西南风"});
+  // Low, then high, as the seven-day list and the shared heading "最低/高温度" have them.
+  ExpectRow(list, 0, {"晴", "周六（19日）", "-7℃/4", "3-4级 - 西北风"});
+  ExpectRow(list, 2, {"阴", "周一（21日）", "-5℃/2", "<3级 - 东北风转北风"});
+  ExpectRow(list, 5, {"大风", "周四（24日）", "-8℃/3", "5-6级 - 西北风"});
+  ExpectRow(list, 7, {"浮尘", "周六（26日）", "-5℃/5", "<3级 - 西南风"});
 
   const std::pair<int, QByteArray> pictures[] = {
       {0, ui::SunnyPicture()}, {1, ui::CloudyPicture()}, {2, ui::CloudyPicture()}, {3, ui::SnowPicture()},
@@ -168,6 +169,8 @@ TEST_F(ForecastPagesTest, FifteenDayPageListsDaysEightToFifteen) {
 
   ASSERT_EQ(pages_->FifteenDayTable().size(), 8u);
   EXPECT_EQ(pages_->FifteenDayTable()[7].WeatherText, "浮尘");
+  EXPECT_EQ(pages_->FifteenDayTable()[0].Temperature1, "4") << "the record keeps the page's order";
+  EXPECT_EQ(pages_->FifteenDayTable()[0].Temperature2, "-7℃");
   EXPECT_EQ(RequestsFor(kFifteenDay.path), 1u);
   EXPECT_EQ(Rows(kSevenDay.list), 0) << "the other list is not touched";
 }
@@ -249,8 +252,9 @@ TEST_F(ForecastPagesTest, APressWhileItsDownloadRunsIsIgnored) {
   EXPECT_EQ(RequestsFor(kFifteenDay.path), 1u);
   EXPECT_EQ(Rows(kSevenDay.list), 7);
   EXPECT_EQ(Rows(kFifteenDay.list), 8);
-  // They share only the page control: the one that ends last shows its page.
-  EXPECT_EQ(CurrentPage(), shown.at(1).at(0).toInt());
+  // The user left the seven-day download's loading page (for the main page, then the fifteen-day one): only
+  // the fifteen-day download, whose loading page the user waited on, shows its page, whichever ends last.
+  EXPECT_EQ(CurrentPage(), 3);
 
   // Once it has ended the button works again, and downloads again.
   service_->ClearMisbehaviour();
@@ -271,6 +275,81 @@ TEST_F(ForecastPagesTest, EveryPressDownloadsForTheCurrentCity) {
   EXPECT_EQ(pages_->SevenDayTable()[1].WeatherText, "中雨转小雨");
   ASSERT_TRUE(Press(kSevenDay));
   EXPECT_EQ(RequestsFor("/weather/101280101.shtml"), 2u);
+}
+
+// The fifteen-day page writes a day's high before its low, the seven-day page the other way round: both lists
+// show the low first, under their shared heading "最低/高温度", with the same rules for a missing value.
+TEST_F(ForecastPagesTest, BothListsShowTheLowThenTheHigh) {
+  struct Case {
+    const char* t1;
+    const char* t2;
+    const char* sevenDayCell;
+    const char* fifteenDayCell;
+  };
+  const Case cases[] = {
+      {"-5℃", "6", "-5℃/6", "6/-5℃"},
+      {"20℃", "", "20℃", "/20℃"},
+      {"", "7", "/7", "7"},
+      {"", "", "NULL", "NULL"},
+  };
+  for (const Page& p : {kSevenDay, kFifteenDay}) {
+    ForecastTable table;
+    for (const Case& c : cases) table.push_back({"day", "晴", c.t1, c.t2, "北风", "3级"});
+    while (table.size() < ForecastPages::kMinimumDays) table.push_back(table.back());
+    pages_->FillForecastList(table, DocumentResult::Ok(), List(p.list),
+                             p.page == 2 ? nubivex::Page::SevenDay : nubivex::Page::FifteenDay);
+    EXPECT_EQ(CurrentPage(), p.page);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+      const Case& c = cases[i];
+      EXPECT_EQ(Cell(p.list, i, 3), QString::fromUtf8(p.page == 2 ? c.sevenDayCell : c.fifteenDayCell))
+          << p.list << " " << c.t1 << "|" << c.t2;
+    }
+  }
+}
+
+// A download that ends after the user went to another page fills its list, or says it failed, and leaves the
+// user on the page they chose; the side marker and the page agree.
+TEST_F(ForecastPagesTest, ADownloadThatEndsAfterTheUserLeftDoesNotPullThemBack) {
+  struct Case {
+    const char* name;
+    Page forecast;
+    const char* city;        // kSixDayCity: the download fails
+    const char* goTo;        // the side button the user presses while the download runs
+    int goToPage;
+  };
+  const Case cases[] = {
+      {"seven days, then settings", kSevenDay, "101010100", "按钮EX3", 5},
+      {"fifteen days, then about", kFifteenDay, "101010100", "按钮EX4", 6},
+      {"seven days, then the city page", kSevenDay, "101010100", "按钮EX6", 7},
+      {"fifteen days, then home", kFifteenDay, "101010100", "按钮EX1", 1},
+      {"a failed download, then settings", kSevenDay, kSixDayCity, "按钮EX3", 5},
+      {"a failed download, then about", kFifteenDay, kSixDayCity, "按钮EX4", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes_.clear();
+    program_->Source().CityCode = c.city;
+    const bool fails = std::string(c.city) == kSixDayCity;
+    ui::DeleteItem_SuperListboxEx(List(c.forecast.list), -1);
+    QSignalSpy shown(pages_, &ForecastPages::forecastShown);
+    Control<ui::Button>(c.forecast.button)->click();
+    ASSERT_EQ(CurrentPage(), 0);
+    // The result is handed over through the event loop, so it cannot arrive before this press.
+    auto* side = Control<ui::Button>(c.goTo);
+    side->click();
+    ASSERT_EQ(CurrentPage(), c.goToPage);
+    ASSERT_TRUE(shown.wait(20000));
+    EXPECT_EQ(shown.at(0).at(1).toBool(), !fails);
+    EXPECT_EQ(CurrentPage(), c.goToPage) << "the page the user went to stays";
+    QTRY_COMPARE_WITH_TIMEOUT(window_->Marker()->Top(), side->Top(), 5000);
+    EXPECT_EQ(Rows(c.forecast.list), fails ? 0 : (c.forecast.page == 2 ? 7 : 8));
+    EXPECT_EQ(boxes_.size(), fails ? 1u : 0u);
+  }
+
+  // Waiting on the loading page, the next download shows its page as before.
+  program_->Source().CityCode = "101010100";
+  ASSERT_TRUE(Press(kSevenDay));
+  EXPECT_EQ(CurrentPage(), 2);
 }
 
 // The row rules, straight from a table: temperatures, wind, pictures, and any number of days from seven up.

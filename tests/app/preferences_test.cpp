@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app_fixture.h"
+#include "prefs/preferences.h"
 #include "settings/settings.h"
 
 namespace nubivex::testing {
@@ -74,31 +75,60 @@ TEST_F(PreferencesTest, RadioButtonsWriteTheirDigit) {
   }
 }
 
-TEST_F(PreferencesTest, IntervalSaveDropsSpacesAndSavesNothingWhenBlank) {
+// Whole minutes from 1 to 1440, spaces dropped, are saved in digits and the message says they count from the
+// next start; anything else is refused with a message that says what the box takes, and nothing is written.
+TEST_F(PreferencesTest, IntervalSaveTakesWholeMinutesFrom1To1440) {
   struct Case {
     const char* typed;
-    const char* saved;  // nullptr: nothing written, no message
+    const char* saved;  // nullptr: refused
   };
-  const Case cases[] = {{" 1 5 ", "15"}, {"　3", "3"}, {"   ", nullptr}, {"abc", "abc"}};
+  const Case cases[] = {
+      {" 1 5 ", "15"}, {"　3", "3"},      {"1", "1"},       {"1440", "1440"}, {"0015", "15"}, {"１２０", "120"},
+      {"", nullptr},   {"   ", nullptr}, {"abc", nullptr}, {"0", nullptr},   {"00", nullptr}, {"1441", nullptr},
+      {"99999", nullptr}, {"-5", nullptr}, {"+5", nullptr}, {"2.5", nullptr}, {"12abc", nullptr},
+      {"5分钟", nullptr}, {"99999999999999999999999", nullptr},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
     WriteIniValue(SettingsPath(), "set", "ReTime", "before");
     boxes_.clear();
     Control<ui::EditBox>("编辑框EX3")->SetText(QString::fromUtf8(c.typed));
     Click(Control<ui::Button>("按钮EX9"));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
     if (c.saved == nullptr) {
-      EXPECT_EQ(Key("ReTime"), "before") << c.typed;
-      EXPECT_TRUE(boxes_.empty()) << c.typed;
+      EXPECT_EQ(Key("ReTime"), "before");
+      EXPECT_EQ(boxes_[0].text, QStringLiteral("刷新间隔须为 1 到 1440 之间的整数（分钟），未保存"));
+      EXPECT_EQ(boxes_[0].style, 48) << "a warning, not a report of success";
+      EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QString::fromUtf8(c.typed)) << "left for the user to mend";
     } else {
-      EXPECT_EQ(Key("ReTime"), c.saved) << c.typed;
-      ASSERT_EQ(boxes_.size(), 1u) << c.typed;
+      EXPECT_EQ(Key("ReTime"), c.saved);
       EXPECT_EQ(boxes_[0].text, QStringLiteral("保存完成，重启软件以生效"));
-      EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
+      EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QString::fromUtf8(c.saved)) << "the box shows what was saved";
     }
   }
   EXPECT_EQ(program_->RefreshCountdown().RefreshIntervalSeconds, 300) << "the running cycle keeps its interval";
 }
 
+// Enter in the interval box presses 保存, with the same rules as a click.
+TEST_F(PreferencesTest, EnterInTheIntervalBoxSaves) {
+  auto* box = Control<ui::EditBox>("编辑框EX3");
+  const std::pair<const char*, const char*> cases[] = {{"20", "20"}, {"0", "20"}};  // typed, ReTime after
+  for (const auto& [typed, after] : cases) {
+    SCOPED_TRACE(typed);
+    boxes_.clear();
+    box->SetText(QString::fromUtf8(typed));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Key("ReTime"), after);
+    ASSERT_EQ(boxes_.size(), 1u) << "the saved message or the refusal";
+  }
+  boxes_.clear();
+  QTest::keyClick(box, Qt::Key_5);
+  EXPECT_TRUE(boxes_.empty()) << "other keys only edit";
+}
+
 TEST_F(PreferencesTest, CloseButtonAsksHidesOrQuits) {
+  program_->Tray().SetHostAvailable(true);  // a desktop with a notification area
   auto* close = Control<ui::Button>("按钮EX2");
   // Ask, answered Cancel: nothing changes.
   answer_ = 1;
@@ -144,6 +174,50 @@ TEST_F(PreferencesTest, CloseButtonAsksHidesOrQuits) {
   EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(quits_, 2);
+}
+
+// Where no tray icon can be shown, hiding would leave a running program with no window and no icon: the close
+// question offers to minimise instead, and both its No and the "隐藏到托盘" choice minimise the window.
+TEST_F(PreferencesTest, WithoutATrayIconHidingMinimisesTheWindow) {
+  struct Case {
+    const char* name;
+    bool noTrayIcon;        // 滑动按钮EX_不使用托盘图标
+    bool notificationArea;  // the desktop has one
+    bool hides;             // else minimises
+  };
+  const Case cases[] = {
+      {"an icon in a notification area", false, true, true},
+      {"不使用托盘图标", true, true, false},
+      {"no notification area", false, false, false},
+      {"both", true, false, false},
+  };
+  auto* close = Control<ui::Button>("按钮EX2");
+  auto* noIcon = Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program_->Tray().SetHostAvailable(c.notificationArea);
+    noIcon->SetChecked(c.noTrayIcon);
+    for (const char* exit : {"单选框EX_退出_询问", "单选框EX_退出_隐藏托盘"}) {
+      SCOPED_TRACE(exit);
+      window_->showNormal();
+      ASSERT_TRUE(window_->isVisible());
+      Click(Control<ui::RadioButton>(exit));
+      boxes_.clear();
+      answer_ = 6;  // No
+      Click(close);
+      if (std::string(exit) == "单选框EX_退出_询问") {
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, c.hides ? QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：隐藏到系统托盘图标 、取消：取消")
+                                          : QStringLiteral("是否退出 Nubivex ?\r\n是：退出 、否：最小化窗口 、取消：取消"));
+      } else {
+        EXPECT_TRUE(boxes_.empty());
+      }
+      EXPECT_EQ(window_->isVisible(), !c.hides);
+      EXPECT_EQ(window_->isMinimized(), !c.hides);
+      EXPECT_EQ(program_->TrayIcon() != nullptr, !c.noTrayIcon);
+      EXPECT_EQ(quits_, 0);
+    }
+  }
 }
 
 TEST_F(PreferencesTest, QuittingRemovesTheTrayIconAndResetsTheAlarmCount) {
@@ -205,6 +279,31 @@ TEST_F(PreferencesTest, UpdateLinkOpensTheReleasePageInTheBrowser) {
   ASSERT_EQ(browser.opened.size(), 1);
   EXPECT_EQ(browser.opened[0].host(), QStringLiteral("github.com"));
   EXPECT_TRUE(boxes_.empty());
+}
+
+// A machine with nothing to open a web address: the click says so and shows the address.
+TEST_F(PreferencesTest, UpdateLinkWithoutABrowserSaysSoAndShowsTheAddress) {
+  QList<QString> asked;
+  prefs::Actions actions;
+  actions.OpenAddress = [&asked](const QString& address) {
+    asked.append(address);
+    return false;
+  };
+  auto* link = Control<ui::Label>("标签EX17");
+  prefs::Preferences noBrowser(*window_, window_->Settings(), Control<ui::Button>("按钮EX2"), link,
+                               SettingsFile(SettingsPath()), actions);
+  UrlCatcher browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");  // the program's own handler
+  Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(6);
+  Click(link);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0], QStringLiteral("https://github.com/tolmar/Nubivex/releases"));
+  ASSERT_EQ(boxes_.size(), 1u) << "only the one that could not open the address says so";
+  EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral("没有找到可以打开网页的程序")));
+  EXPECT_TRUE(boxes_[0].text.endsWith(QStringLiteral("\r\nhttps://github.com/tolmar/Nubivex/releases")));
+  EXPECT_EQ(boxes_[0].title, QStringLiteral("Nubivex"));
+  EXPECT_EQ(browser.opened.size(), 1) << "the program's own link still opened in the browser";
 }
 
 }  // namespace

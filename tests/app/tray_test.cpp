@@ -92,11 +92,12 @@ TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPicture) {
   EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出\n暂无数据 · 网络不可用"));
   weather_.StaleMark.clear();
 
-  // Old weather keeps its icon, and the tooltip says since when and why, whole, after the cut tooltip.
+  // Old weather keeps its icon, and the tooltip says since when and why after the whole tooltip.
   weather_ = {kRainPicture, "雷阵雨转中到大雨", "3.2℃", "14:35", "数据更新于 14:35 · 网络不可用"};
   Update();
   EXPECT_EQ(tray_->ChosenPicture(), 4);
-  EXPECT_EQ(Tooltip(), Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显\n数据更新于 14:35 · 网络不可用"));
+  EXPECT_EQ(Tooltip(),
+            Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显示，右击退出\n数据更新于 14:35 · 网络不可用"));
   weather_.StaleMark.clear();
 
   // The plain icon comes back when the switch goes off.
@@ -106,7 +107,7 @@ TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPicture) {
   EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出"));
 }
 
-TEST_F(TrayTest, TheTemperatureTooltipIsCutAt62BytesOnACharacterBoundary) {
+TEST_F(TrayTest, TheTemperatureTooltipIsShownWhole) {
   struct Case {
     const char* weather;
     const char* temperature;
@@ -116,26 +117,36 @@ TEST_F(TrayTest, TheTemperatureTooltipIsCutAt62BytesOnACharacterBoundary) {
       {"晴", "3.2℃", "14:35", "晴 - 3.2℃ (14:35)\r\nNubivex - 双击显示，右击退出"},
       // The form's texts before the first refresh, with no observation time yet.
       {"Null", "Null", "", "Null - Null ()\r\nNubivex - 双击显示，右击退出"},
-      // 62 bytes end right after a whole character...
-      {"雷阵雨转中到大雨", "3.2℃", "14:35", "雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显"},
-      // ...or in the middle of one, which goes whole.
-      {"雷阵雨转中到大雨A", "3.2℃", "14:35", "雷阵雨转中到大雨A - 3.2℃ (14:35)\r\nNubivex - 双击"},
-      {"雷阵雨转中到大雨伴有冰雹和强对流天气过程", "-12.5℃", "08:00", "雷阵雨转中到大雨伴有冰雹和强对流天气过程 -"},
+      // Longer than 62 bytes, as ordinary Chinese texts are: nothing is cut.
+      {"雷阵雨", "25℃", "14:30", "雷阵雨 - 25℃ (14:30)\r\nNubivex - 双击显示，右击退出"},
+      {"雷阵雨转中到大雨", "3.2℃", "14:35", "雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显示，右击退出"},
+      {"雷阵雨转中到大雨伴有冰雹和强对流天气过程", "-12.5℃", "08:00",
+       "雷阵雨转中到大雨伴有冰雹和强对流天气过程 - -12.5℃ (08:00)\r\nNubivex - 双击显示，右击退出"},
   };
-  for (const Case& c : cases) {
-    const std::string tip = alarms::TemperatureTooltip(c.weather, c.temperature, c.time);
-    EXPECT_EQ(tip, c.tooltip) << c.weather;
-    EXPECT_LE(tip.size(), 62u);
-  }
-
-  // The same through the tray icon.
   OpenWindow();
   preferences_.ShowTemperature = true;
-  weather_ = {kRainPicture, "雷阵雨转中到大雨", "3.2℃", "14:35"};
+  for (const Case& c : cases) {
+    EXPECT_EQ(alarms::TemperatureTooltip(c.weather, c.temperature, c.time), c.tooltip) << c.weather;
+    // The same through the tray icon.
+    weather_ = {kRainPicture, c.weather, c.temperature, c.time};
+    Update();
+    ASSERT_TRUE(tray_->Exists());
+    EXPECT_EQ(tray_->ChosenPicture(), 4);
+    EXPECT_EQ(Tooltip(), Q(c.tooltip)) << c.weather;
+  }
+}
+
+TEST_F(TrayTest, DownloadedTextInTheTooltipIsNeverMarkup) {
+  OpenWindow();
+  preferences_.ShowTemperature = true;
+  weather_ = {kRainPicture, "<b>雷阵雨</b><img src=x>", "25℃", "14:30"};
   Update();
   ASSERT_TRUE(tray_->Exists());
-  EXPECT_EQ(tray_->ChosenPicture(), 4);
-  EXPECT_EQ(Tooltip(), Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显"));
+  const QString tip = Tooltip();
+  // Shown as the characters it is made of: escaped, so a tray that renders markup shows "<b>" literally.
+  EXPECT_FALSE(tip.contains(Q("<b>"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(Q("&lt;b&gt;雷阵雨&lt;/b&gt;"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(Q("Nubivex - 双击显示，右击退出"))) << "the end of a long tooltip is kept";
 }
 
 // Before any weather is known the tray makes none up: no sunny icon, no "Null - Null ()" (this test replaced the
@@ -173,6 +184,36 @@ TEST_F(TrayTest, AfterARefreshTheIconIsTheMainPagesPictureAndTheTooltipItsTexts)
   EXPECT_EQ(program_->TrayIcon()->toolTip().toStdString(),
             alarms::TemperatureTooltip(weather, temperature, program_->Weather().Conditions.ObservationTime));
   EXPECT_FALSE(program_->Weather().Conditions.ObservationTime.empty());
+  program_.reset();
+  service.Stop();
+}
+
+TEST_F(TrayTest, TheTemperatureSwitchChangesTheIconAtOnce) {
+  FakeService service{NUBIVEX_FIXTURES "/service"};
+  ASSERT_TRUE(service.Start(0));
+  WriteSettings("[set]\nCode=101280101\n");
+  Start({service.Address(), service.Address(), service.Address()});
+  ASSERT_TRUE(WaitForRefresh());
+  auto* temperature = Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度");
+  const int rain = ui::WeatherPictureIndex(ui::RainPicture());
+  const auto click = [](QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+  };
+  for (int round = 0; round < 2; ++round) {
+    click(temperature);  // on: no refresh in between
+    ASSERT_NE(program_->TrayIcon(), nullptr);
+    EXPECT_EQ(program_->Tray().ChosenPicture(), rain);
+    EXPECT_TRUE(program_->TrayIcon()->toolTip().startsWith(Caption("标签EX_天气状态") + Q(" - ")))
+        << program_->TrayIcon()->toolTip().toStdString();
+    click(temperature);  // off
+    ASSERT_NE(program_->TrayIcon(), nullptr);
+    EXPECT_EQ(program_->Tray().ChosenPicture(), 0);
+    EXPECT_TRUE(program_->TrayIcon()->toolTip().startsWith(Q("Nubivex - 双击显隐，右击退出")));
+  }
+  // With 不使用托盘图标 on, the switch brings no icon back.
+  click(Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标"));
+  click(temperature);
+  EXPECT_EQ(program_->TrayIcon(), nullptr);
   program_.reset();
   service.Stop();
 }

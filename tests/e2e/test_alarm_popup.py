@@ -75,7 +75,7 @@ class AlarmPopup(E2ETestCase):
         s = self.session
         port = s.start_service()
         program = s.start_program(s.install_program(port, extra_ini="[set]\nCode=101280101\nAutoAla=1\n"))
-        s.wait_window(timeout=20)
+        main = s.wait_window(timeout=20)
 
         for i, title in enumerate(GUANGZHOU_TITLES):
             window = wait_until(lambda: s.windows(title=title, pid=program.pid), 20,
@@ -86,7 +86,14 @@ class AlarmPopup(E2ETestCase):
             x, y, w, h = self.geometry(window)
             self.assertEqual((w, h), POPUP_SIZE)
             self.assertEqual((x, y), (1280 - (w + 10), 1024 - (h + 50)))
-            request_close(s.display, window)
+            # Above the main window (with no window manager here, nobody gives either the keyboard focus).
+            stacking = s.stacking()
+            self.assertGreater(stacking.index(window), stacking.index(main))
+            if i == 1:
+                # Its own close control, in the program's look.
+                s.click_node(wait_until(lambda: s.control(program, "按钮_关闭"), 10, "the pop-up's close button"))
+            else:
+                request_close(s.display, window)
             wait_until(lambda: not s.windows(title=title, pid=program.pid), 10, f"pop-up {i + 1} to close")
 
         # Closed, all three stay closed: the next pop-up pass finds nothing new.

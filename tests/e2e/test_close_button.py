@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The close button "×": quitting ends the program cleanly, hiding leaves it reachable by a second start."""
+"""The close button "×": quitting ends the program cleanly; hiding with no tray icon minimises the window."""
 import os
 import sys
 
@@ -24,24 +24,28 @@ class CloseButton(E2ETestCase):
         self.assertEqual(settings.get("AlaR"), "0")
         self.assertEqual(settings.get("Exit"), "2", "Exit=2 is valid and not rewritten at start")
 
-    def test_hidden_without_tray_icon_comes_back_on_a_second_start(self):
+    def test_hide_without_tray_icon_minimises_and_a_second_start_brings_it_back(self):
         s = self.session
-        # No tray icon and hide-to-tray on close: once hidden, a second start is the only way back.
+        # No tray icon and hide-to-tray on close: hidden, the window could not come back from an icon, so it is
+        # minimised instead and stays on the screen's list of windows.
         exe = s.install_program(free_port(), extra_ini="[set]\nExit=1\nNotray=1\n")
         first = s.start_program(exe)
         window = s.wait_window(timeout=20)
         wait_until(lambda: harness.refresh_done(s, first), 30, "the first refresh to end")
 
         s.click_control(window, "按钮EX2")
-        wait_until(lambda: s.windows() == [], 10, "the window to hide")
-        self.assertTrue(first.running(), "hiding does not end the program\n" + first.log())
+        # The program has handled the click once it answers the screen reader after it. Without a window manager
+        # nothing iconifies the window; what matters is that it was not hidden.
+        wait_until(lambda: s.control(first, "按钮EX2"), 10, "the program to answer after the click")
+        self.assertEqual(s.windows(), [window], "minimised, not hidden")
+        self.assertEqual(s.map_state(window), "IsViewable")
+        self.assertTrue(first.running(), "minimising does not end the program\n" + first.log())
 
         second = s.start_program(exe)
         self.assertEqual(second.wait_exit(2), 0, second.log())
-        shown = s.wait_window(timeout=10)
-        self.assertEqual(s.windows(), [shown])
+        self.assertEqual(s.windows(), [window])
         self.assertEqual(s.windows(visible=False, pid=second.pid), [])
-        self.assertEqual(s.map_state(shown), "IsViewable")
+        self.assertEqual(s.map_state(window), "IsViewable")
         self.assertTrue(first.running(), first.log())
 
 

@@ -7,7 +7,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import E2ETestCase, free_port, read_ini, wait_until  # noqa: E402
 
-QUESTION_LINES = ["是否退出 Nubivex ?", "是：退出 、否：隐藏到系统托盘图标 、取消：取消"]
+# The session has no notification area, so no tray icon can be shown: the question offers to minimise.
+QUESTION_LINES = ["是否退出 Nubivex ?", "是：退出 、否：最小化窗口 、取消：取消"]
 
 
 class CloseQuestion(E2ETestCase):

@@ -86,11 +86,14 @@ Json ConditionsJson(const CurrentConditions& c) {
           {"WindGrade", c.WindGrade},             {"WindSpeed", c.WindSpeed}};
 }
 
-Json DaysJson(const std::vector<testing::Day>& days) {
+// `lowFirst`: the page writes the low as its first temperature (the seven-day page), else the high.
+Json DaysJson(const std::vector<testing::Day>& days, bool lowFirst) {
   Json out = Json::array();
   for (const testing::Day& d : days) {
     out.push_back({{"DayLabel", d.label},
                    {"WeatherText", d.weather},
+                   {"Low", lowFirst ? d.t1 : d.t2},
+                   {"High", lowFirst ? d.t2 : d.t1},
                    {"Temperature1", d.t1},
                    {"Temperature2", d.t2},
                    {"WindDirection", d.direction},
@@ -167,11 +170,49 @@ TEST_F(CliTest, NowAsJson) {
 TEST_F(CliTest, WeekAndFortnightAsJson) {
   Outcome r = Cli({"--json", "week", "101010100"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ParseOut(r), (Json{{"city", "101010100"}, {"days", DaysJson(testing::BeijingSevenDays())}}));
+  EXPECT_EQ(ParseOut(r), (Json{{"city", "101010100"}, {"days", DaysJson(testing::BeijingSevenDays(), true)}}));
 
   r = Cli({"--json", "fortnight", "101280101"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ParseOut(r), (Json{{"city", "101280101"}, {"days", DaysJson(testing::GuangzhouFifteenDays())}}));
+  EXPECT_EQ(ParseOut(r), (Json{{"city", "101280101"}, {"days", DaysJson(testing::GuangzhouFifteenDays(), false)}}));
+}
+
+// Both commands name the two temperatures by what they are, low before high, although the two pages write
+// them in opposite order.
+TEST_F(CliTest, WeekAndFortnightNameTheLowAndTheHigh) {
+  struct Case {
+    const char* command;
+    const char* low;
+    const char* high;
+  };
+  // Beijing's first day: the seven-day page writes "6/-5℃", the fifteen-day page "4℃/-7℃".
+  const Case cases[] = {{"week", "-5℃", "6"}, {"fortnight", "-7℃", "4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Outcome r = Cli({"--json", c.command, "101010100"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json day = ParseOut(r)["days"][0];
+    EXPECT_EQ(day["Low"], c.low);
+    EXPECT_EQ(day["High"], c.high);
+
+    r = Cli({c.command, "101010100"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header, first;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    const auto lowAt = header.find("Low");
+    const auto highAt = header.find("High");
+    ASSERT_NE(lowAt, std::string::npos) << header;
+    ASSERT_NE(highAt, std::string::npos) << header;
+    EXPECT_LT(lowAt, highAt);
+    EXPECT_EQ(header.find("Temperature"), std::string::npos) << header;
+    const auto lowCell = first.find(c.low);
+    const auto highCell = first.find(std::string(" ") + c.high + " ");
+    ASSERT_NE(lowCell, std::string::npos) << first;
+    ASSERT_NE(highCell, std::string::npos) << first;
+    EXPECT_LT(lowCell, highCell) << first;
+  }
 }
 
 TEST_F(CliTest, SearchAsJson) {
@@ -389,7 +430,7 @@ TEST_F(CliTest, PlainTablesLineUpByDisplayWidth) {
   Outcome r = Cli({"week", "101010100"});
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::vector<std::string>> rows = {
-      {"DayLabel", "WeatherText", "Temperature1", "Temperature2", "WindDirection", "WindForce"}};
+      {"DayLabel", "WeatherText", "Low", "High", "WindDirection", "WindForce"}};
   for (const testing::Day& d : testing::BeijingSevenDays()) {
     rows.push_back({d.label, d.weather, d.t1, d.t2, d.direction, d.force});
   }
@@ -460,7 +501,7 @@ TEST_F(CliSettingsTest, OptionsWinOverTheSettingsFile) {
   const std::string host = service_.Address();
   const Outcome r = RunProgram(program_, {"--data-host", host, "--web-host", host, "--json", "week"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ParseOut(r), (Json{{"city", "101010100"}, {"days", DaysJson(testing::BeijingSevenDays())}}));
+  EXPECT_EQ(ParseOut(r), (Json{{"city", "101010100"}, {"days", DaysJson(testing::BeijingSevenDays(), true)}}));
 }
 
 TEST_F(CliSettingsTest, NoSettingsFileIsEverCreated) {

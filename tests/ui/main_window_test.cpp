@@ -84,7 +84,7 @@ const Control kControls[] = {
     {"标签EX_风级_no", Kind::Label, 1, {452, 248, 95, 26}, "风级"},
     {"标签EX_气象预警", Kind::Label, 1, {224, 288, 329, 72}, nullptr},
     // Page 2, seven days.
-    {"超级列表框EX_七日", Kind::List, 2, {7, 35, 578, 258}, nullptr},
+    {"超级列表框EX_七日", Kind::List, 2, {8, 5, 578, 288}, nullptr},  // where the days 8-15 list is
     {"标签EX3", Kind::Label, 2, {12, 296, 67, 26}, "7日数据"},
     {"按钮EX5", Kind::Button, 2, {493, 296, 88, 26}, "返回主页"},
     // Page 3, days 8 to 15.
@@ -130,7 +130,7 @@ const Control kControls[] = {
     // Page 7, city code.
     {"编辑框EX1", Kind::Edit, 7, {39, 8, 465, 40}, "在此处输入您所在的城市或地区名称"},
     {"超级按钮EX2", Kind::Button, 7, {511, 8, 40, 40}, nullptr},
-    {"超级列表框EX_城市搜索", Kind::List, 7, {35, 56, 520, 278}, nullptr},
+    {"超级列表框EX_城市搜索", Kind::List, 7, {39, 56, 512, 278}, nullptr},  // in line with the search box
     {"标签EX6", Kind::Label, 7, {39, 336, 314, 24}, "（双击选择）已经选择的城市代码，也可以自定义输入："},
     {"编辑框EX2", Kind::Edit, 7, {354, 336, 105, 24}, ""},
     {"按钮EX7", Kind::Button, 7, {463, 336, 88, 24}, "确认选择"},
@@ -266,6 +266,15 @@ TEST_F(MainWindowTest, PicturesListsAndHintStartAsInTheForm) {
   }
   auto* city = window->findChild<SuperList*>(QStringLiteral("超级列表框EX_城市搜索"));
   EXPECT_EQ(city->columnWidth(0), 400);
+
+  // Lines up: the two forecast lists stand at one place; the results run from the search box's left edge to the
+  // search button's right edge, as the code row below does.
+  const auto geometry = [&](const char* name) { return window->findChild<QWidget*>(QString::fromUtf8(name))->geometry(); };
+  EXPECT_EQ(geometry("超级列表框EX_七日"), geometry("超级列表框EX_十五日"));
+  EXPECT_EQ(city->geometry().left(), geometry("编辑框EX1").left());
+  EXPECT_EQ(city->geometry().right(), geometry("超级按钮EX2").right());
+  EXPECT_EQ(city->geometry().left(), geometry("标签EX6").left());
+  EXPECT_EQ(city->geometry().right(), geometry("按钮EX7").right());
 
   const QString about = window->findChild<Label*>(QStringLiteral("标签EX5"))->Caption();
   const QStringList paragraphs = about.split(QStringLiteral("\r\n\r\n"));

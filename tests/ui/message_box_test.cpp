@@ -8,6 +8,7 @@
 
 #include "qt_env.h"
 #include "ui/message_box.h"
+#include "ui/theme.h"
 
 using namespace nubivex::ui;
 
@@ -21,6 +22,8 @@ struct BoxAnswer {
   QString seenTitle, seenText;
   QStringList seenButtons;
   QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+  QPalette seenPalette;
+  int seenWidth = 0;
   bool answered = false;
 
   void Arm() {
@@ -35,6 +38,8 @@ struct BoxAnswer {
     seenTitle = box->windowTitle();
     seenText = box->text();
     seenIcon = box->icon();
+    seenPalette = box->palette();
+    seenWidth = box->width();
     for (QAbstractButton* b : box->buttons()) seenButtons << b->text();
     answered = true;
     if (caption.isEmpty()) {
@@ -138,4 +143,31 @@ TEST(MessageBox, ResponderAnswersWithoutShowingAndRecordsTheCalls) {
   ClearMessageBoxLog();
   EXPECT_TRUE(MessageBoxLog().isEmpty());
   SetMessageBoxResponder({});
+}
+
+// On a dark desktop as on a light one the box has the program's colours, and a short text still leaves room
+// for the whole title ("设置成功" under "信息：" was 102 px wide).
+TEST(MessageBox, TheBoxHasTheProgramsColoursAndRoomForItsTitle) {
+  SetMessageBoxResponder({});
+  const QPalette desktop = QApplication::palette();
+  QPalette dark = desktop;
+  dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+  dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+  for (const QPalette& palette : {desktop, dark}) {
+    QApplication::setPalette(palette);
+    BoxAnswer answer(QStringLiteral("确定"));
+    answer.Arm();
+    EXPECT_EQ(MessageBox(QStringLiteral("设置成功"), 0), kMbOk);
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.seenPalette.color(QPalette::Window), nubivex::ui::theme::kCard);
+    EXPECT_EQ(answer.seenPalette.color(QPalette::WindowText), nubivex::ui::theme::kText);
+    EXPECT_GE(answer.seenWidth, 220) << "the text column alone";
+  }
+  QApplication::setPalette(desktop);
+
+  BoxAnswer answer(QStringLiteral("确定"));
+  answer.Arm();
+  const QString title = QStringLiteral("一个相当长的标题，比正文长得多，也要完整显示");
+  MessageBox(QStringLiteral("好"), 0, title);
+  EXPECT_GT(answer.seenWidth, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title));
 }

@@ -53,3 +53,83 @@ TEST(SkinWindow, DraggingTheBackgroundMovesTheWindow) {
   QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(90, 80));
   EXPECT_EQ(w.pos(), start + QPoint(40, 30));
 }
+
+// The window follows the pointer only while the left button is held and only after the pointer has moved with
+// it: no sequence of presses, moves, releases and lost grabs leaves it following a pointer with no button down.
+TEST(SkinWindow, ADragNeverOutlivesItsButton) {
+  enum Kind { Press, Move, MoveNoButton, Release, Ungrab, Hide };
+  struct Step {
+    Kind kind;
+    QPoint at;  // window coordinates at the press; the window moves under later steps
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    QPoint moved;  // how far the window moved in all
+  };
+  const Case cases[] = {
+      {"a click", {{Press, {50, 50}}, {Release, {50, 50}}}, {0, 0}},
+      {"a click, then the pointer moves", {{Press, {50, 50}}, {Release, {50, 50}}, {MoveNoButton, {120, 90}}}, {0, 0}},
+      {"a shake below the drag distance", {{Press, {50, 50}}, {Move, {52, 51}}, {Release, {52, 51}}}, {0, 0}},
+      {"a drag", {{Press, {50, 50}}, {Move, {90, 80}}, {Release, {90, 80}}}, {40, 30}},
+      {"a drag, then moves after the release",
+       {{Press, {50, 50}}, {Move, {90, 80}}, {Release, {90, 80}}, {MoveNoButton, {150, 150}}},
+       {40, 30}},
+      {"a release that never came: the next move without the button ends it",
+       {{Press, {50, 50}}, {Move, {90, 80}}, {MoveNoButton, {150, 150}}, {Move, {180, 180}}},
+       {40, 30}},
+      {"a press whose release never came, then moves without the button",
+       {{Press, {50, 50}}, {MoveNoButton, {150, 150}}, {Move, {180, 180}}},
+       {0, 0}},
+      {"the grab taken away mid-drag",
+       {{Press, {50, 50}}, {Move, {90, 80}}, {Ungrab, {}}, {Move, {150, 150}}},
+       {40, 30}},
+      {"hidden mid-drag", {{Press, {50, 50}}, {Move, {90, 80}}, {Hide, {}}, {Move, {150, 150}}}, {40, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkinWindow w(QSize(300, 200), nullptr, SkinWindow::Shadow::Off);
+    w.move(100, 100);
+    // Moves without a button reach the window only with tracking on; on, the steps that end a drag are seen.
+    w.setMouseTracking(true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QPoint start = w.pos();
+    // Steps are placed on the screen as the press saw the window, so a window that follows the pointer shows.
+    const auto global = [&](QPoint at) { return QPointF(start + at); };
+    for (const Step& s : c.steps) {
+      switch (s.kind) {
+        case Press: {
+          QMouseEvent e(QEvent::MouseButtonPress, QPointF(s.at), global(s.at), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+          QApplication::sendEvent(&w, &e);
+          break;
+        }
+        case Move:
+        case MoveNoButton: {
+          const Qt::MouseButtons held = s.kind == Move ? Qt::LeftButton : Qt::NoButton;
+          QMouseEvent e(QEvent::MouseMove, w.mapFromGlobal(global(s.at)), global(s.at), Qt::NoButton, held,
+                        Qt::NoModifier);
+          QApplication::sendEvent(&w, &e);
+          break;
+        }
+        case Release: {
+          QMouseEvent e(QEvent::MouseButtonRelease, w.mapFromGlobal(global(s.at)), global(s.at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+          QApplication::sendEvent(&w, &e);
+          break;
+        }
+        case Ungrab: {
+          QEvent e(QEvent::UngrabMouse);
+          QApplication::sendEvent(&w, &e);
+          break;
+        }
+        case Hide:
+          w.hide();
+          w.show();
+          break;
+      }
+    }
+    EXPECT_EQ(w.pos(), start + c.moved);
+  }
+}

@@ -74,6 +74,10 @@ TEST(Presentation, ForecastCells) {
   EXPECT_EQ(ForecastTemperatureText("20℃", ""), "20℃");
   EXPECT_EQ(ForecastTemperatureText("", "8℃"), "/8℃");
   EXPECT_EQ(ForecastTemperatureText("2℃", "8℃"), "2℃/8℃");
+  // The seven-day page's first temperature is the low, the fifteen-day page's the high.
+  const ForecastDay day{"d", "晴", "t1", "t2", "北风", "3级"};
+  EXPECT_EQ(ForecastLowHigh(day, ForecastPageKind::SevenDay), (LowHigh{"t1", "t2"}));
+  EXPECT_EQ(ForecastLowHigh(day, ForecastPageKind::FifteenDay), (LowHigh{"t2", "t1"}));
   EXPECT_EQ(ForecastWindText("", "北风"), " - 北风");
   EXPECT_EQ(ForecastWindText("3级", "北风"), "3级 - 北风");
   EXPECT_EQ(CountdownText(299), "299 秒后刷新");

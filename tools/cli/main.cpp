@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "weather/fetchers.h"
+#include "weather/presentation.h"
 #include "weather/service.h"
 #include "weather/terminal_table.h"
 
@@ -101,11 +102,16 @@ std::string Dump(const Json& j) {
   return EscapeTerminalControls(j.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
-Json DaysJson(const ForecastTable& t) {
+// Low and High name the temperatures; Temperature1 and Temperature2 stay for scripts that read them, in the
+// order of their page (which differs between the two pages).
+Json DaysJson(const ForecastTable& t, nubivex::ForecastPageKind page) {
   Json days = Json::array();
   for (const nubivex::ForecastDay& d : t) {
+    const nubivex::LowHigh lh = nubivex::ForecastLowHigh(d, page);
     days.push_back({{"DayLabel", d.DayLabel},
                     {"WeatherText", d.WeatherText},
+                    {"Low", lh.Low},
+                    {"High", lh.High},
                     {"Temperature1", d.Temperature1},
                     {"Temperature2", d.Temperature2},
                     {"WindDirection", d.WindDirection},
@@ -183,15 +189,16 @@ int Now(const Options& o, const nubivex::ServiceHosts& hosts, const std::string&
   return 0;
 }
 
-int Forecast(const Options& o, const ForecastTable& days, const nubivex::DocumentResult& result,
-             const std::string& code, const char* what) {
+int Forecast(const Options& o, const ForecastTable& days, nubivex::ForecastPageKind page,
+             const nubivex::DocumentResult& result, const std::string& code, const char* what) {
   if (o.json) {
-    std::cout << Dump(Json{{"city", code}, {"days", DaysJson(days)}}) << "\n";
+    std::cout << Dump(Json{{"city", code}, {"days", DaysJson(days, page)}}) << "\n";
   } else {
     std::vector<std::vector<std::string>> rows = {
-        {"DayLabel", "WeatherText", "Temperature1", "Temperature2", "WindDirection", "WindForce"}};
+        {"DayLabel", "WeatherText", "Low", "High", "WindDirection", "WindForce"}};
     for (const nubivex::ForecastDay& d : days) {
-      rows.push_back({d.DayLabel, d.WeatherText, d.Temperature1, d.Temperature2, d.WindDirection, d.WindForce});
+      const nubivex::LowHigh lh = nubivex::ForecastLowHigh(d, page);
+      rows.push_back({d.DayLabel, d.WeatherText, lh.Low, lh.High, d.WindDirection, d.WindForce});
     }
     std::cout << nubivex::FormatTable(rows);
   }
@@ -294,8 +301,8 @@ int main(int argc, char** argv) {
   nubivex::DocumentResult result;
   if (o.command == "week") {
     const ForecastTable days = nubivex::FetchSevenDayForecast(hosts, code, &result, o.fetch);
-    return Forecast(o, days, result, code, "seven-day forecast");
+    return Forecast(o, days, nubivex::ForecastPageKind::SevenDay, result, code, "seven-day forecast");
   }
   const ForecastTable days = nubivex::FetchFifteenDayForecast(hosts, code, &result, o.fetch);
-  return Forecast(o, days, result, code, "fifteen-day forecast");
+  return Forecast(o, days, nubivex::ForecastPageKind::FifteenDay, result, code, "fifteen-day forecast");
 }
