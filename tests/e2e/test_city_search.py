@@ -47,7 +47,10 @@ class CitySearch(E2ETestCase):
         # A second search replaces the rows.
         s.click_node(s.control(program, "编辑框EX1"))
         s.clear_focused_text()
+        # Under load the typed keys may still be on their way: search only once the box holds the whole words.
+        wait_until(lambda: (s.control(program, "编辑框EX1") or {}).get("text") == "", 5, "the box to clear")
         s.type_text("广州")
+        wait_until(lambda: (s.control(program, "编辑框EX1") or {}).get("text") == "广州", 5, "the typed words")
         s.click_node(s.control(program, "超级按钮EX2"))
         wait_until(lambda: s.table_rows(program, "超级列表框EX_城市搜索") == GUANGZHOU_ROWS, 15, "the results for 广州")
 
