@@ -28,32 +28,27 @@ ForecastPages::ForecastPages(MainWindow& window, const WeatherSource& source, QO
 }
 
 void ForecastPages::StartSevenDayForecast() {
-  if (sevenDayRunning_) return;
-  sevenDayRunning_ = true;
-  window_.ShowPage(Page::Loading);
-  sevenDayLeft_ = false;
-  // Every press downloads again: nothing of an earlier fetch is reused.
-  receiver_.Run(
-      [hosts = source_.Hosts, city = source_.CityCode] {
-        FetchedForecast f;
-        f.Days = FetchSevenDayForecast(hosts, city, &f.Result);
-        return f;
-      },
-      [this](const FetchedForecast& f) { ShowSevenDayForecast(f.Days, f.Result); });
+  StartForecast(sevenDayRunning_, sevenDayLeft_, &FetchSevenDayForecast, &ForecastPages::ShowSevenDayForecast);
 }
 
 void ForecastPages::StartFifteenDayForecast() {
-  if (fifteenDayRunning_) return;
-  fifteenDayRunning_ = true;
+  StartForecast(fifteenDayRunning_, fifteenDayLeft_, &FetchFifteenDayForecast,
+                &ForecastPages::ShowFifteenDayForecast);
+}
+
+void ForecastPages::StartForecast(bool& running, bool& left, FetchDays fetch, ShowDays show) {
+  if (running) return;
+  running = true;
   window_.ShowPage(Page::Loading);
-  fifteenDayLeft_ = false;
+  left = false;
+  // Every press downloads again: nothing of an earlier fetch is reused.
   receiver_.Run(
-      [hosts = source_.Hosts, city = source_.CityCode] {
+      [fetch, hosts = source_.Hosts, city = source_.CityCode] {
         FetchedForecast f;
-        f.Days = FetchFifteenDayForecast(hosts, city, &f.Result);
+        f.Days = fetch(hosts, city, &f.Result, FetchOptions{});
         return f;
       },
-      [this](const FetchedForecast& f) { ShowFifteenDayForecast(f.Days, f.Result); });
+      [this, show](const FetchedForecast& f) { (this->*show)(f.Days, f.Result); });
 }
 
 void ForecastPages::ShowSevenDayForecast(const ForecastTable& table, const DocumentResult& result) {

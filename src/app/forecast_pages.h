@@ -60,6 +60,11 @@ class ForecastPages : public QObject {
     ForecastTable Days;
     DocumentResult Result;
   };
+  using FetchDays = ForecastTable (*)(const ServiceHosts&, const std::string&, DocumentResult*, const FetchOptions&);
+  using ShowDays = void (ForecastPages::*)(const ForecastTable&, const DocumentResult&);
+  // One page button's press: ignored while its download runs, else the loading page and a download on a worker
+  // whose days `show` puts on the page. `running` and `left` are that page's flags.
+  void StartForecast(bool& running, bool& left, FetchDays fetch, ShowDays show);
   void ShowSevenDayForecast(const ForecastTable& table, const DocumentResult& result);
   void ShowFifteenDayForecast(const ForecastTable& table, const DocumentResult& result);
   // Adds rows from `next` on until the table ends or the time slice is used up; schedules itself again when

@@ -60,7 +60,7 @@ Program::Program(MainWindow& window, ProgramOptions options)
   prefs_ = new prefs::Preferences(
       window_, window_.Settings(), window_.Controls().Close, window_.About().ReleaseLink, settings_,
       prefs::Actions{[this] { HideToTray(); }, [this] { ExitProgram(); }, [this] { tray_->Remove(); },
-                     [this] { return TrayReachable(); }, [this] { UpdateTrayIcon(); }},
+                     [this] { return TrayReachable(); }, [this] { UpdateTrayIcon(); }, {}},
       this);
   alarms_ = std::make_unique<alarms::AlarmNotifier>(window_, [this] { return prefs_->PopupOptions(); });
   connect(window_.Main().Alarms, &ui::Label::clicked, this, [this] { alarms_->ShowAlarmDetails(weather_.Alarms); });

@@ -169,6 +169,22 @@ bool IsPlainName(std::string_view name) {
   return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+// Binds `server` to 127.0.0.1 (`port`, or a free port for 0) and runs its loop on `listener`; `ended` turns true
+// when the loop returns. Gives the bound port, or -1. The library only honours stop() once its loop runs, so
+// this waits for that: a Stop right after Start works.
+int ListenOnLoopback(httplib::Server& server, int port, std::thread& listener, std::atomic<bool>& ended) {
+  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
+                              : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) return -1;
+  ended = false;
+  listener = std::thread([&server, &ended] {
+    server.listen_after_bind();
+    ended = true;
+  });
+  while (!server.is_running() && !ended) std::this_thread::yield();
+  return server.is_running() ? bound : -1;
+}
+
 }  // namespace
 
 std::string RecordedRequest::Header(std::string_view name) const {
@@ -343,23 +359,8 @@ bool FakeService::Start(int port) {
     impl_->configured = true;
   }
   if (!configured) Configure();
-  if (port == 0) {
-    impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
-  } else {
-    impl_->port = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
-  }
-  if (impl_->port <= 0) {
-    impl_->port = -1;
-    return false;
-  }
-  impl_->listenerEnded = false;
-  impl_->listener = std::thread([this] {
-    impl_->server.listen_after_bind();
-    impl_->listenerEnded = true;
-  });
-  // The library only honours stop() once its loop runs: wait for that, so a Stop right after Start works.
-  while (!impl_->server.is_running() && !impl_->listenerEnded) std::this_thread::yield();
-  return impl_->server.is_running();
+  impl_->port = ListenOnLoopback(impl_->server, port, impl_->listener, impl_->listenerEnded);
+  return impl_->port > 0;
 }
 
 // The server's options and handlers, set once: a service that went down listens again with the same ones.
@@ -537,19 +538,8 @@ FakeServiceControl::~FakeServiceControl() { Stop(); }
 
 bool FakeServiceControl::Start(int port) {
   if (impl_->listener.joinable()) return true;
-  impl_->port = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
-                          : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
-  if (impl_->port <= 0) {
-    impl_->port = -1;
-    return false;
-  }
-  impl_->listenerEnded = false;
-  impl_->listener = std::thread([this] {
-    impl_->server.listen_after_bind();
-    impl_->listenerEnded = true;
-  });
-  while (!impl_->server.is_running() && !impl_->listenerEnded) std::this_thread::yield();
-  return impl_->server.is_running();
+  impl_->port = ListenOnLoopback(impl_->server, port, impl_->listener, impl_->listenerEnded);
+  return impl_->port > 0;
 }
 
 void FakeServiceControl::Stop() {
