@@ -11,13 +11,24 @@
 # from the black root (a Qt window shows what lies beneath it until it paints). Both in ms from the exec.
 # Each program is started once to warm the caches (reported as "cold"), then --runs times (median, min, max).
 #
-# Memory: one more start under /usr/bin/time -v; after the first paint the script waits for the first refresh
-# to end (the loading page's animation stops and the window settles), then --idle seconds (60; 10 with
-# --quick), reads VmRSS from /proc/PID/status, takes a screenshot, and ends the program; /usr/bin/time then
-# reports the peak RSS of the whole run.
+# Memory: a second bare window (titled "Bare Qt window 2") is started first and runs beside both measured
+# programs, as the other Qt programs of a desktop do. Then each program is started once more under
+# /usr/bin/time -v; after the first paint the script waits for the first refresh to end (the loading page's
+# animation stops and the window settles), then --idle seconds (60; 10 with --quick), and reads:
+#   VmRSS       /proc/PID/status: every resident page the process maps, shared or not;
+#   Pss         /proc/PID/smaps_rollup: each page divided by the number of processes that map it, so the
+#               libraries and the font it shares with the second bare window count half;
+#   anonymous   /proc/PID/smaps_rollup "Anonymous:": pages backed by no file, i.e. the heap, the stacks,
+#               anonymous mmaps (malloc arenas, the X shared-memory image), and the copied-on-write pages of
+#               the libraries' data (relocations); this is what the process alone costs the machine.
+# It then takes a screenshot and ends the program; /usr/bin/time reports the peak RSS of the whole run.
+# The goals (docs/performance.md): VmRSS at most 1.3x the bare window's, anonymous at most 1.6x, start to
+# painted window at most 1.6x.
 #
 # --build-dir DIR (default: build) must hold a Release build of nubivex and nubivex-fake-service; they are
-# built there when missing. --write-doc replaces the "Start-up and memory" section of docs/performance.md.
+# built there when missing. --write-doc replaces the "Start-up and memory" section of docs/performance.md up
+# to the line "<!-- end of bench/startup_memory.sh output -->"; what stands after that line (notes written by
+# hand) is kept. Without that line the whole section is replaced and the line added.
 set -Eeuo pipefail
 trap 'echo "startup_memory.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
@@ -50,7 +61,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift ;;
     --idle) idle=$2; shift ;;
     --write-doc) write_doc=1 ;;
-    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,33p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -70,7 +81,7 @@ tools="$build/bench-startup"
 mkdir -p "$tools"
 if [ ! -x "$tools/bare_window" ] || [ "$root/bench/bare_window/main.cpp" -nt "$tools/bare_window" ]; then
   # shellcheck disable=SC2046
-  g++ -std=c++20 -O3 -DNDEBUG -fPIC "$root/bench/bare_window/main.cpp" -o "$tools/bare_window" \
+  g++ -std=c++20 -O3 -DNDEBUG -fPIC -finput-charset=UTF-8 "$root/bench/bare_window/main.cpp" -o "$tools/bare_window" \
     $(pkg-config --cflags --libs Qt6Widgets)
 fi
 if [ ! -x "$tools/first_paint" ] || [ "$root/bench/bare_window/first_paint.cpp" -nt "$tools/first_paint" ]; then
@@ -178,7 +189,7 @@ window_settled() {
   return 1
 }
 
-# memory NAME TITLE PROGRAM -> "vmrss_kb hwm_kb peak_kb" (peak from /usr/bin/time -v)
+# memory NAME TITLE PROGRAM -> "vmrss hwm peak anonymous file pss", in KiB (peak from /usr/bin/time -v)
 memory() {
   local name=$1 title=$2; shift 2
   local timer=() out="$work/$name.time"
@@ -198,10 +209,11 @@ memory() {
     echo "$name" >>"$work/unsettled"
   fi
   sleep "$idle"  # the measurement itself: memory after this much idle time
-  local rss hwm anon file
+  local rss hwm anon file pss
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$program/status")
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$program/status")
-  anon=$(awk '/^RssAnon:/ {print $2}' "/proc/$program/status")
+  pss=$(awk '/^Pss:/ {print $2}' "/proc/$program/smaps_rollup")
+  anon=$(awk '/^Anonymous:/ {print $2}' "/proc/$program/smaps_rollup")
   file=$(awk '/^RssFile:/ {print $2}' "/proc/$program/status")
   # RSS by mapping (libraries, fonts, heap; anonymous mappings together), for the notes.
   awk '/^[0-9a-f]+-/ {f = ($6 == "" ? "[anonymous]" : $6)} /^Rss:/ {r[f] += $2} END {for (k in r) print r[k], k}' \
@@ -217,45 +229,57 @@ memory() {
   fi
   local peak="n/a"
   [ -s "$out" ] && peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$out")
-  echo "$rss $hwm $peak $anon $file"
+  echo "$rss $hwm $peak $anon $file $pss"
 }
 
-echo "== memory: ${idle} s idle after the first refresh"
-read -r bare_rss bare_hwm bare_peak bare_anon bare_file < <(memory bare "$bare_title" "$tools/bare_window")
-read -r nub_rss nub_hwm nub_peak nub_anon nub_file < <(memory nubivex "$nubivex_title" "$work/app/nubivex")
+echo "== memory: ${idle} s idle after the first refresh, a second bare window beside it"
+companion_title="Bare Qt window 2"
+"$tools/first_paint" --keep --title "$companion_title" --timeout 30 -- "$tools/bare_window" "$companion_title" \
+  >"$work/companion" 2>>"$work/companion.log"
+companion=$(sed -n 's/.*pid=\([0-9]*\).*/\1/p' "$work/companion")
+[ -n "$companion" ] || { echo "the second bare window did not start" >&2; exit 1; }
+pids+=("$companion")
+read -r bare_rss bare_hwm bare_peak bare_anon bare_file bare_pss < <(memory bare "$bare_title" "$tools/bare_window")
+read -r nub_rss nub_hwm nub_peak nub_anon nub_file nub_pss < <(memory nubivex "$nubivex_title" "$work/app/nubivex")
+kill "$companion" 2>/dev/null || true
+load_after=$(cut -d' ' -f1 /proc/loadavg)
 
 read -r bm bmin bmax < <(stats "$work/bare.mapped")
 read -r bp bpmin bpmax < <(stats "$work/bare.painted")
 read -r nm nmin nmax < <(stats "$work/nubivex.mapped")
 read -r np npmin npmax < <(stats "$work/nubivex.painted")
-ratio=$(awk -v a="$nub_rss" -v b="$bare_rss" 'BEGIN {printf "%.2f", a / b}')
 mib() { awk -v k="$1" 'BEGIN {if (k == "n/a") print "n/a"; else printf "%.1f MiB", k / 1024}'; }
-mem_ok=$(awk -v r="$ratio" 'BEGIN {print (r <= 1.3) ? "met" : "missed"}')
-start_ok=$(awk -v p="$np" 'BEGIN {print (p < 500) ? "met" : "missed"}')
+# goal A B LIMIT -> "1.23x, met" (A / B against the largest allowed ratio)
+goal() { awk -v a="$1" -v b="$2" -v l="$3" 'BEGIN {r = a / b; printf "%.2fx, %s", r, (r <= l) ? "met" : "missed"}'; }
 
 report=$(cat <<EOF
 ## Start-up and memory
 
-Measured by \`bench/startup_memory.sh$( [ $quick = 1 ] && echo " --quick")\` on $(date -u +%Y-%m-%d): 2 cores, Debian 12, Qt 6.4,
-Xvfb 1280x1024x24, a private D-Bus session, no accessibility bridge, load average $load_before at the start
-(the machine is shared with other builds); nubivex built \`${build_type:-?}\`$( [ "$sanitized" = ON ] && echo " with sanitizers")
-(commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?')), against the fake weather service on 127.0.0.1 with the Beijing
-fixture. The bare window is bench/bare_window/main.cpp (a 777x430 QWidget with one QLabel), built -O3.
+Measured by \`bench/startup_memory.sh$( [ $quick = 1 ] && echo " --quick")\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $(nproc) cores, Debian 12, Qt 6.4,
+Xvfb 1280x1024x24, a private D-Bus session, no accessibility bridge; load average $load_before at the start and
+$load_after at the end (the machine is shared with other builds); nubivex built \`${build_type:-?}\`$( [ "$sanitized" = ON ] && echo " with sanitizers")
+(commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?')$(git -C "$root" diff --quiet HEAD -- src 2>/dev/null || echo ', with changes to src/ not committed')), against the fake weather service on 127.0.0.1 with the Beijing
+fixture. The bare window is bench/bare_window/main.cpp (a 777x430 QWidget with one QLabel holding a line of
+Chinese text, so it loads the CJK font as nubivex does), built -O3.
 
-| | bare Qt window | nubivex | target |
+| | bare Qt window | nubivex | goal: nubivex / bare |
 |---|---|---|---|
-| start to painted window, median of $runs (min-max) | $bp ms ($bpmin-$bpmax) | $np ms ($npmin-$npmax) | under 500 ms: $start_ok |
+| start to painted window, median of $runs (min-max) | $bp ms ($bpmin-$bpmax) | $np ms ($npmin-$npmax) | at most 1.6x: $(goal "$np" "$bp" 1.6) |
 | start to mapped window, median (min-max) | $bm ms ($bmin-$bmax) | $nm ms ($nmin-$nmax) | |
 | first (cold) start, mapped/painted | ${cold[bare]} ms | ${cold[nubivex]} ms | |
-| idle VmRSS, ${idle} s after the first refresh | $(mib "$bare_rss") | $(mib "$nub_rss") | at most 1.3x the bare window: ${ratio}x, $mem_ok |
-| of which anonymous (heap, stacks) / file-backed (libraries, fonts) | $(mib "$bare_anon") / $(mib "$bare_file") | $(mib "$nub_anon") / $(mib "$nub_file") | |
+| idle VmRSS, ${idle} s after the first refresh | $(mib "$bare_rss") | $(mib "$nub_rss") | at most 1.3x: $(goal "$nub_rss" "$bare_rss" 1.3) |
+| idle anonymous memory (heap, stacks, written data pages), smaps_rollup | $(mib "$bare_anon") | $(mib "$nub_anon") | at most 1.6x: $(goal "$nub_anon" "$bare_anon" 1.6) |
+| idle Pss, a second bare window running beside it | $(mib "$bare_pss") | $(mib "$nub_pss") | ($(goal "$nub_pss" "$bare_pss" 1000 | cut -d, -f1)) |
+| file-backed RSS (libraries, fonts), /proc/PID/status | $(mib "$bare_file") | $(mib "$nub_file") | |
 | VmHWM (peak RSS seen by the kernel) | $(mib "$bare_hwm") | $(mib "$nub_hwm") | |
 | peak RSS, /usr/bin/time -v | $(mib "$bare_peak") | $(mib "$nub_peak") | |
 
 How: "painted" is the first moment most of the window's pixels differ from the black root of the X server,
 polled every 2 ms by bench/bare_window/first_paint (Xlib XGetImage) from just before the exec; "mapped" is
-the first moment the titled window is viewable. Idle memory is read from /proc/PID/status after the
-window has settled on its page (two screenshots alike) and then ${idle} s of idle time.
+the first moment the titled window is viewable. Idle memory is read after the window has settled on its page
+(two screenshots alike) and then ${idle} s of idle time, while a second bare window runs: VmRSS from
+/proc/PID/status, Pss and Anonymous from /proc/PID/smaps_rollup. "Anonymous" counts every page backed by no
+file: heap, stacks, anonymous mappings, and the libraries' data pages the process has written (relocations).
 
 The gap to the bare window: $(awk -v a="$nub_rss" -v b="$bare_rss" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB, of which $(awk -v a="$nub_anon" -v b="$bare_anon" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB
 anonymous (heap) and $(awk -v a="$nub_file" -v b="$bare_file" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB file-backed: pages of libraries and fonts that the bare window does not map at all
@@ -284,6 +308,8 @@ PY
 )
 \`\`\`$(
   [ -s "$work/unsettled" ] && printf '\n\n**Caveat:** the window of %s never settled (still animating, e.g. the loading page: the first\nrefresh had not ended), so its memory was read while it was still busy.' "$(paste -sd, "$work/unsettled")")
+
+<!-- end of bench/startup_memory.sh output -->
 EOF
 )
 echo
@@ -298,9 +324,14 @@ import os, re, sys
 path = sys.argv[1]
 text = open(path, encoding="utf-8").read()
 section = os.environ["REPORT"].rstrip() + "\n"
-pattern = re.compile(r"^## Start-up and memory\n.*?(?=^## |\Z)", re.S | re.M)
-if pattern.search(text):
-    text = pattern.sub(lambda m: section + "\n", text, count=1)
+# The generated part ends at its marker line; notes written by hand after the marker stay. An older section
+# without the marker is replaced up to the next section.
+marked = re.compile(r"^## Start-up and memory\n.*?^<!-- end of bench/startup_memory\.sh output -->\n", re.S | re.M)
+whole = re.compile(r"^## Start-up and memory\n.*?(?=^## |\Z)", re.S | re.M)
+if marked.search(text):
+    text = marked.sub(lambda m: section, text, count=1)
+elif whole.search(text):
+    text = whole.sub(lambda m: section + "\n", text, count=1)
 else:
     text = text.rstrip() + "\n\n" + section
 open(path, "w", encoding="utf-8").write(text.rstrip() + "\n")
