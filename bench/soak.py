@@ -28,6 +28,8 @@ counts of descriptors and threads are unchanged. It is a benchmark: it prints th
 its exit status is 0 whenever the run itself worked, and 1 when it could not drive the program.
 """
 import argparse
+import ctypes
+import ctypes.util
 import datetime
 import os
 import re
@@ -69,6 +71,79 @@ def wait_until(condition, timeout, what, interval=0.005):
         if time.monotonic() >= deadline:
             raise DriveError(f"timed out after {timeout:.1f} s waiting for {what}")
         time.sleep(interval)
+
+
+class XInput:
+    """Keys and clicks through the XTest extension on one X connection: a process per key press (xdotool)
+    would cost more than the refresh it asks for. Typing stays with xdotool, which maps CJK characters."""
+
+    class WindowAttributes(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                    ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                    ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                    ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                    ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                    ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                    ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                    ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xt = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise DriveError(f"cannot open the display {display}")
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.root = self.x.XDefaultRootWindow(self.dpy)
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                      ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                      ctypes.POINTER(ctypes.c_uint)]
+        self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        self.x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                                 ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                                 ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xt.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xt.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                 ctypes.c_ulong]
+        self.f5 = self.x.XKeysymToKeycode(self.dpy, 0xFFC2)  # XK_F5
+
+    def key_f5(self):
+        self.xt.XTestFakeKeyEvent(self.dpy, self.f5, 1, 0)
+        self.xt.XTestFakeKeyEvent(self.dpy, self.f5, 0, 0)
+        self.x.XSync(self.dpy, 0)
+
+    def click(self, window, x, y):
+        ox, oy, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        self.x.XTranslateCoordinates(self.dpy, window, self.root, x, y, ctypes.byref(ox), ctypes.byref(oy),
+                                     ctypes.byref(child))
+        self.xt.XTestFakeMotionEvent(self.dpy, -1, ox.value, oy.value, 0)
+        self.xt.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        self.xt.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        self.x.XSync(self.dpy, 0)
+
+    def viewable_top_levels(self):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.dpy, self.root, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return []
+        shown = []
+        for i in range(count.value):
+            attrs = XInput.WindowAttributes()
+            if self.x.XGetWindowAttributes(self.dpy, children[i], ctypes.byref(attrs)) and attrs.map_state == 2:
+                shown.append(children[i])
+        if children:
+            self.x.XFree(children)
+        return shown
 
 
 class Desktop:
@@ -137,16 +212,16 @@ class Desktop:
         self.window = int(wait_until(self.find_window, 30, "the program's window").split()[0])
         # No window manager: the keyboard goes to the window because the driver says so.
         self.xdotool("windowfocus", "--sync", str(self.window))
+        self.input = XInput(self.env["DISPLAY"])
 
     def find_window(self):
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(TITLE)}$"], env=self.env,
                            capture_output=True, text=True, timeout=10)
         return r.stdout.strip()
 
-    def visible_windows(self):
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=self.env, capture_output=True,
-                           text=True, timeout=10)
-        return [int(w) for w in r.stdout.split()]
+    def other_windows(self):
+        """Viewable top-level windows besides the main one (a message box, say)."""
+        return [w for w in self.input.viewable_top_levels() if w not in self.idle_windows]
 
     def requests(self):
         with self.opener.open(urllib.request.Request(self.control_url + "/requests", method="POST"), timeout=10) as a:
@@ -157,7 +232,7 @@ class Desktop:
 
     def click(self, control):
         x, y = CONTROLS[control]
-        self.xdotool("mousemove", "--window", str(self.window), str(x), str(y), "click", "1")
+        self.input.click(self.window, x, y)
 
     def screenshot(self, name):
         if not self.shots:
@@ -204,7 +279,7 @@ class Driver:
         desk = self.desk
         before = cache_inode(desk.cache_file)
         for _ in range(20):
-            desk.xdotool("key", "F5")
+            desk.input.key_f5()
             try:
                 wait_until(lambda: cache_inode(desk.cache_file) != before, 2.0, "the refresh to end")
                 return
@@ -253,15 +328,14 @@ class Driver:
         self._fetch("search", lambda: time.sleep(0.03))
         # A search the service refused (the typed words arrived garbled) ends in a message box: close it,
         # count it, and type the words again next time.
-        boxes = [w for w in self.desk.visible_windows() if w != self.desk.window]
+        boxes = desk.other_windows()
         if boxes:
             self.failed_searches += 1
             self.retype = True
             for box in boxes:
                 desk.xdotool("windowfocus", "--sync", str(box))
                 desk.xdotool("key", "Return")
-            wait_until(lambda: not [w for w in self.desk.visible_windows() if w != self.desk.window], 5,
-                       "the message box to close")
+            wait_until(lambda: not desk.other_windows(), 5, "the message box to close")
             desk.xdotool("windowfocus", "--sync", str(desk.window))
 
 
@@ -328,6 +402,8 @@ def run(desk, args):
     started = time.monotonic()
     desk.start()
     wait_until(lambda: cache_inode(desk.cache_file), 30, "the first refresh to end")
+    # What is up when nothing else is: the main window (and whatever the X server itself shows).
+    desk.idle_windows = set(desk.input.viewable_top_levels())
     driver = Driver(desk)
     pid = desk.program.pid
 
@@ -363,6 +439,7 @@ def run(desk, args):
     done = [0, 0, 0]
     every = max(1, args.rounds // 10)
     work_started = time.monotonic()
+    requests_before = desk.requests()
     for r in range(args.rounds):
         n = (share(args.refreshes, args.rounds, r), share(args.forecasts, args.rounds, r),
              share(args.searches, args.rounds, r))
@@ -373,6 +450,7 @@ def run(desk, args):
             readings.append((*done, settled_reading(pid, idle_threads)))
             show(readings[-1])
     work_seconds = time.monotonic() - work_started
+    served = desk.requests() - requests_before
     desk.screenshot("end.png")
     if desk.program.poll() is not None:
         raise DriveError(f"the program ended with code {desk.program.returncode}")
@@ -386,7 +464,8 @@ def run(desk, args):
                f"goal {'met' if met else 'missed'}")
     timing = (f"{work_seconds:.0f} s of work after the warm-up ({driver.retries} actions repeated because the "
               f"program was still busy, {driver.failed_searches} searches with garbled words), "
-              f"{time.monotonic() - started:.0f} s in all")
+              f"{time.monotonic() - started:.0f} s in all; the fake service answered {served} requests "
+              f"(three per refresh and one per fetch or search make {3 * args.refreshes + args.forecasts + args.searches})")
     print(verdict)
     print(timing)
     if args.write_doc:

@@ -215,8 +215,9 @@ memory() {
   pss=$(awk '/^Pss:/ {print $2}' "/proc/$program/smaps_rollup")
   anon=$(awk '/^Anonymous:/ {print $2}' "/proc/$program/smaps_rollup")
   file=$(awk '/^RssFile:/ {print $2}' "/proc/$program/status")
-  # RSS by mapping (libraries, fonts, heap; anonymous mappings together), for the notes.
-  awk '/^[0-9a-f]+-/ {f = ($6 == "" ? "[anonymous]" : $6)} /^Rss:/ {r[f] += $2} END {for (k in r) print r[k], k}' \
+  # RSS and anonymous pages by mapping (libraries, fonts, heap; anonymous mappings together), for the notes.
+  awk '/^[0-9a-f]+-/ {f = ($6 == "" ? "[anonymous]" : $6)} /^Rss:/ {r[f] += $2} /^Anonymous:/ {a[f] += $2}
+       END {for (k in r) print r[k], a[k] + 0, k}' \
     "/proc/$program/smaps" >"$work/$name.maps"
   import -display "$DISPLAY" -window root "$work/$name.png" 2>/dev/null || true
   [ -n "${NUBIVEX_BENCH_SHOTS:-}" ] && cp "$work/$name.png" "$NUBIVEX_BENCH_SHOTS/" 2>/dev/null || true
@@ -286,7 +287,7 @@ anonymous (heap) and $(awk -v a="$nub_file" -v b="$bare_file" 'BEGIN {printf "%.
 or touches less (on a desktop most of these pages are shared with other programs).
 
 Where nubivex's RSS differs most from the bare window's (KiB; one line per mapped file, the heap, and the
-anonymous mappings together):
+anonymous mappings together; "anon" is the part of each that is anonymous, e.g. a library's written data):
 
 \`\`\`
 $(python3 - "$work/nubivex.maps" "$work/bare.maps" "$work/app/" <<'PY'
@@ -294,16 +295,19 @@ import sys
 def load(path):
     out = {}
     for line in open(path):
-        kib, name = line.split(" ", 1)
-        out[name.strip().replace(sys.argv[3], "")] = int(kib)
+        kib, anon, name = line.split(" ", 2)
+        out[name.strip().replace(sys.argv[3], "")] = (int(kib), int(anon))
     return out
 nub, bare = load(sys.argv[1]), load(sys.argv[2])
-diff = sorted(((nub.get(k, 0) - bare.get(k, 0), k) for k in set(nub) | set(bare)), reverse=True)
-print(f"{'more':>6} {'nubivex':>8} {'bare':>6}  mapping")
+none = (0, 0)
+diff = sorted(((nub.get(k, none)[0] - bare.get(k, none)[0], k) for k in set(nub) | set(bare)), reverse=True)
+print(f"{'more':>6} {'nubivex':>8} {'anon':>6} {'bare':>6} {'anon':>6}  mapping")
 for d, k in diff[:16]:
-    print(f"{d:>6} {nub.get(k, 0):>8} {bare.get(k, 0):>6}  {k}")
+    n, b = nub.get(k, none), bare.get(k, none)
+    print(f"{d:>6} {n[0]:>8} {n[1]:>6} {b[0]:>6} {b[1]:>6}  {k}")
 only = [k for k in nub if k not in bare]
-print(f"files only nubivex maps: {len(only)}, {sum(nub[k] for k in only)} KiB resident")
+print(f"files only nubivex maps: {len(only)}, {sum(nub[k][0] for k in only)} KiB resident, "
+      f"{sum(nub[k][1] for k in only)} KiB of it anonymous")
 PY
 )
 \`\`\`$(
