@@ -8,7 +8,7 @@ Run it through bench/soak.sh, which gives it a network namespace of its own and 
 
 The program runs in a private X server, a private D-Bus session and a temporary HOME, as a copy in a temporary
 folder whose settings point to the fake weather service on 127.0.0.1 (the recorded Beijing answers). No
-accessibility bridge is loaded, as on most desktops. The driver only uses the keyboard and the mouse (xdotool):
+accessibility bridge is loaded, as on most desktops. The driver only uses the keyboard and the mouse (XTest):
 
 - a refresh is F5 on the main window; it has ended when the program has replaced its cache file (written
   atomically at the end of every refresh that brought something, so the file's inode changes);
@@ -462,12 +462,16 @@ def run(desk, args):
     verdict = (f"RSS growth {growth} KiB (largest {peak} KiB), anonymous {last['anon'] - first['anon']} KiB, "
                f"descriptors {first['fds']} -> {last['fds']}, threads {first['threads']} -> {last['threads']}: "
                f"goal {'met' if met else 'missed'}")
-    timing = (f"{work_seconds:.0f} s of work after the warm-up ({driver.retries} actions repeated because the "
-              f"program was still busy, {driver.failed_searches} searches with garbled words), "
-              f"{time.monotonic() - started:.0f} s in all; the fake service answered {served} requests "
-              f"(three per refresh and one per fetch or search make {3 * args.refreshes + args.forecasts + args.searches})")
+    timing = [
+        f"{work_seconds:.0f} s of work after the warm-up, {time.monotonic() - started:.0f} s in all",
+        f"{driver.retries} actions repeated because the program was still busy with the last one",
+        f"{driver.failed_searches} searches whose typed words arrived garbled (CJK typing under load): the "
+        f"service answered 404, the program said so in a message box, the driver closed it",
+        f"the fake service answered {served} requests (three per refresh and one per fetch or search make "
+        f"{3 * args.refreshes + args.forecasts + args.searches})",
+    ]
     print(verdict)
-    print(timing)
+    print("\n".join(timing))
     if args.write_doc:
         write_doc(args, load, [row_text(r) for r in readings], header, verdict, timing)
         print("== written to docs/performance.md")
@@ -496,10 +500,10 @@ session, no accessibility bridge; load average {load_before} at the start and {l
 is shared with other builds); nubivex built `{build_type}` (commit {commit}{", with changes to src/ not committed" if dirty else ""}),
 against the fake weather service on 127.0.0.1 with the recorded answers.
 
-The real binary is driven with the keyboard and the mouse (xdotool): {args.refreshes} refreshes (F5),
-{args.forecasts} forecast fetches (the 7-day and the 8-to-15-day buttons in turn, then back home) and
-{args.searches} searches (北京, 广州 and "New York" in turn, ten searches each) in {args.rounds} rounds, mixed
-within each round, after a warm-up round. Each reading waits until no worker thread is left.
+The real binary is driven with the keyboard and the mouse (XTest events; xdotool types the search words):
+{args.refreshes} refreshes (F5), {args.forecasts} forecast fetches (the 7-day and the 8-to-15-day buttons in turn,
+then back home) and {args.searches} searches (北京, 广州 and "New York" in turn, ten searches each) in {args.rounds}
+rounds, mixed within each round, after a warm-up round. Each reading waits until no worker thread is left.
 The goal: RSS grows by less than 1 MiB, descriptors and threads unchanged.
 
 ```
@@ -507,7 +511,8 @@ The goal: RSS grows by less than 1 MiB, descriptors and threads unchanged.
 """ + "\n".join(rows) + f"""
 ```
 
-{verdict}; {timing}.
+- {verdict}
+""" + "".join(f"- {line}\n" for line in timing) + """
 
 <!-- end of bench/soak.sh output -->
 """

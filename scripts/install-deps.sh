@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libsimpleini-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick trayer
+  xvfb xdotool libxtst6 x11-utils imagemagick trayer
   at-spi2-core python3-pyatspi dbus-x11
   fonts-wqy-microhei
   time
