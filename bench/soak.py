@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Soak benchmark: the real nubivex binary under Xvfb, driven as a person would drive it, thousands of times.
 
-    bench/soak.sh [--quick] [--build-dir DIR] [--refreshes N] [--forecasts N] [--searches N] [--samples N]
+    bench/soak.sh [--quick] [--build-dir DIR] [--refreshes N] [--forecasts N] [--searches N] [--rounds N]
                   [--write-doc] [--shots DIR]
 
 Run it through bench/soak.sh, which gives it a network namespace of its own and builds what is missing.
@@ -12,13 +12,19 @@ accessibility bridge is loaded, as on most desktops. The driver only uses the ke
 
 - a refresh is F5 on the main window; it has ended when the program has replaced its cache file (written
   atomically at the end of every refresh that brought something, so the file's inode changes);
-- a forecast fetch is a click on "7日天气" or "8-15日天气" (alternately), then on the page's back button once the
-  fake service has seen the request and the list is shown;
-- a search is a click on the search button of the city code page, with the words in the box changed every
-  few searches (北京, 广州, and "New York", which the service answers with an empty list).
+- a forecast fetch is a click on "7日天气" or "8-15日天气" (alternately) on the main page, and a click on "主页"
+  shortly after the fake service has seen the request (a click that comes before the list is shown leaves the
+  list filled behind the main page, as it would for a person);
+- a search is a click on the search button of the city code page, with the words in the box typed anew every
+  five searches (北京, 广州, "New York", which the service answers with an empty list, and "Paris", which it
+  answers with a 404 page, so the program shows its failure message and the driver closes it). Words that arrive
+  garbled (xdotool maps CJK characters to spare keycodes on the fly) make the service answer 404 and the
+  program show a message box, which the driver closes and counts.
 
-Work comes in rounds (refreshes, forecasts and searches mixed in the same proportion throughout). One round of
-each kind first warms the program up (the caches, malloc's arenas, the fonts of every page); then the
+An action the program ignored because it was still busy (no request came) is repeated and counted.
+
+Work comes in rounds (refreshes, forecasts and searches mixed in the same proportion throughout). Two rounds
+(more if that is too few searches to use every word) first warm the program up (the caches, malloc's arenas, the fonts and code of every page and message); then the
 process's VmRSS, anonymous RSS, open descriptors and threads are read at the start, after every tenth of the
 rounds and at the end. Each reading waits until no worker is left (the thread count is back to its idle value
 twice in a row, 0.2 s apart) so a detached fetch thread on its way out is not counted.
@@ -54,7 +60,11 @@ CONTROLS = {
     "search_box": (PAGE_ORIGIN[0] + 39 + 232, PAGE_ORIGIN[1] + 8 + 20),   # 编辑框EX1
     "search": (PAGE_ORIGIN[0] + 511 + 20, PAGE_ORIGIN[1] + 8 + 20),       # 超级按钮EX2
 }
-SEARCH_WORDS = ["北京", "广州", "New York"]
+# The service knows 北京 and 广州, answers "New York" with an empty list and "Paris" with a 404 page, which the
+# program reports in a message box: the failure path is part of the soak.
+SEARCH_WORDS = ["北京", "广州", "New York", "Paris"]
+FAILING_WORDS = "Paris"
+WORDS_EVERY = 5
 GOAL_RSS_KIB = 1024
 
 
@@ -99,6 +109,12 @@ class XInput:
         self.x.XDefaultRootWindow.restype = ctypes.c_ulong
         self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         self.root = self.x.XDefaultRootWindow(self.dpy)
+        # A window may vanish between two calls (a message box closing): Xlib's default handler would end this
+        # process, leaving the X server and the program behind. The callback is kept alive with the object.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.ignore_errors = handler_type(lambda display, event: 0)
+        self.x.XSetErrorHandler.argtypes = [handler_type]
+        self.x.XSetErrorHandler(self.ignore_errors)
         self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x.XFlush.argtypes = [ctypes.c_void_p]
         self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -270,13 +286,16 @@ class Driver:
     def __init__(self, desk):
         self.desk = desk
         self.retries = 0
-        self.failed_searches = 0
+        self.failure_boxes = 0
+        self.unexpected_boxes = 0
         self.retype = False
+        self.words = ""
         self.searches = 0
         self.forecasts = 0
 
     def refresh(self):
         desk = self.desk
+        self.close_boxes()
         before = cache_inode(desk.cache_file)
         for _ in range(20):
             desk.input.key_f5()
@@ -312,31 +331,45 @@ class Driver:
 
     def search(self):
         desk = self.desk
+        self.close_boxes()
         desk.click("city_page")
-        if self.searches % 10 == 0 or self.retype:
-            words = SEARCH_WORDS[(self.searches // 10) % len(SEARCH_WORDS)]
+        if self.searches % WORDS_EVERY == 0 or self.retype:
+            self.words = SEARCH_WORDS[(self.searches // WORDS_EVERY) % len(SEARCH_WORDS)]
             time.sleep(0.1)
             desk.click("search_box")
             time.sleep(0.05)
             desk.xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
             # CJK characters are typed through keycodes remapped on the fly: slowly, so the program reads each
             # key with the mapping it was sent with.
-            desk.xdotool("type", "--delay", "80", words)
+            desk.xdotool("type", "--delay", "80", self.words)
             time.sleep(0.3)
             self.retype = False
         self.searches += 1
-        self._fetch("search", lambda: time.sleep(0.03))
-        # A search the service refused (the typed words arrived garbled) ends in a message box: close it,
-        # count it, and type the words again next time.
+        self._fetch("search", lambda: None)
+        if self.words == FAILING_WORDS:
+            wait_until(desk.other_windows, 5, f"the message that the search for {self.words} failed")
+            self.close_boxes(expected=True)
+        else:
+            time.sleep(0.03)
+            self.close_boxes()
+
+    def close_boxes(self, expected=False):
+        """Closes the message boxes that are up (Enter on each). One that was not expected means the typed
+        words arrived garbled: it is counted and the words are typed again at the next search."""
+        desk = self.desk
         boxes = desk.other_windows()
-        if boxes:
-            self.failed_searches += 1
+        if not boxes:
+            return
+        if expected:
+            self.failure_boxes += 1
+        else:
+            self.unexpected_boxes += 1
             self.retype = True
-            for box in boxes:
-                desk.xdotool("windowfocus", "--sync", str(box))
-                desk.xdotool("key", "Return")
-            wait_until(lambda: not desk.other_windows(), 5, "the message box to close")
-            desk.xdotool("windowfocus", "--sync", str(desk.window))
+        for box in boxes:
+            desk.xdotool("windowfocus", "--sync", str(box))
+            desk.xdotool("key", "Return")
+        wait_until(lambda: not desk.other_windows(), 5, "the message box to close")
+        desk.xdotool("windowfocus", "--sync", str(desk.window))
 
 
 def read_proc(pid):
@@ -348,6 +381,7 @@ def read_proc(pid):
     return {
         "rss": int(status["VmRSS"]),
         "anon": int(status["RssAnon"]),
+        "file": int(status["RssFile"]),
         "threads": int(status["Threads"]),
         "fds": len(os.listdir(f"/proc/{pid}/fd")),
     }
@@ -415,9 +449,14 @@ def run(desk, args):
             print(kind, flush=True) if os.environ.get("SOAK_TRACE") else None
             getattr(driver, kind)()
 
-    print("== warm-up: one round")
-    round_of_work(share(args.refreshes, args.rounds, 0), share(args.forecasts, args.rounds, 0),
-                  share(args.searches, args.rounds, 0))
+    # At least two rounds, and as many as it takes for every search word (and the failure message) to have
+    # been seen before the first reading.
+    warm_rounds = 0
+    while warm_rounds < 2 or (args.searches and driver.searches < len(SEARCH_WORDS) * WORDS_EVERY):
+        round_of_work(share(args.refreshes, args.rounds, 0), share(args.forecasts, args.rounds, 0),
+                      share(args.searches, args.rounds, 0))
+        warm_rounds += 1
+    print(f"== warmed up: {warm_rounds} rounds")
     desk.click("home")
     desk.screenshot("start.png")
     first = settled_reading(pid)
@@ -425,12 +464,14 @@ def run(desk, args):
     readings = [(0, 0, 0, first)]
     print(f"== {args.refreshes} refreshes, {args.forecasts} forecast fetches, {args.searches} searches in "
           f"{args.rounds} rounds")
-    header = f"{'refreshes':>9} {'forecasts':>9} {'searches':>8} {'VmRSS KiB':>10} {'anon KiB':>9} {'fds':>4} {'threads':>7}"
+    header = (f"{'refreshes':>9} {'forecasts':>9} {'searches':>8} {'VmRSS KiB':>10} {'anon KiB':>9} {'file KiB':>9} "
+              f"{'fds':>4} {'threads':>7}")
     print(header)
 
     def row_text(row):
         n_r, n_f, n_s, m = row
-        return f"{n_r:>9} {n_f:>9} {n_s:>8} {m['rss']:>10} {m['anon']:>9} {m['fds']:>4} {m['threads']:>7}"
+        return (f"{n_r:>9} {n_f:>9} {n_s:>8} {m['rss']:>10} {m['anon']:>9} {m['file']:>9} {m['fds']:>4} "
+                f"{m['threads']:>7}")
 
     def show(row):
         print(row_text(row), flush=True)
@@ -460,13 +501,14 @@ def run(desk, args):
     peak = max(m["rss"] for *_, m in readings) - first["rss"]
     met = growth < GOAL_RSS_KIB and last["fds"] == first["fds"] and last["threads"] == first["threads"]
     verdict = (f"RSS growth {growth} KiB (largest {peak} KiB), anonymous {last['anon'] - first['anon']} KiB, "
+               f"file-backed {last['file'] - first['file']} KiB, "
                f"descriptors {first['fds']} -> {last['fds']}, threads {first['threads']} -> {last['threads']}: "
                f"goal {'met' if met else 'missed'}")
     timing = [
         f"{work_seconds:.0f} s of work after the warm-up, {time.monotonic() - started:.0f} s in all",
         f"{driver.retries} actions repeated because the program was still busy with the last one",
-        f"{driver.failed_searches} searches whose typed words arrived garbled (CJK typing under load): the "
-        f"service answered 404, the program said so in a message box, the driver closed it",
+        f"{driver.failure_boxes} failure messages closed after searches for {FAILING_WORDS} (404 by design), "
+        f"{driver.unexpected_boxes} after searches whose typed words arrived garbled (CJK typing under load)",
         f"the fake service answered {served} requests (three per refresh and one per fetch or search make "
         f"{3 * args.refreshes + args.forecasts + args.searches})",
     ]
@@ -502,8 +544,9 @@ against the fake weather service on 127.0.0.1 with the recorded answers.
 
 The real binary is driven with the keyboard and the mouse (XTest events; xdotool types the search words):
 {args.refreshes} refreshes (F5), {args.forecasts} forecast fetches (the 7-day and the 8-to-15-day buttons in turn,
-then back home) and {args.searches} searches (北京, 广州 and "New York" in turn, ten searches each) in {args.rounds}
-rounds, mixed within each round, after a warm-up round. Each reading waits until no worker thread is left.
+then back home) and {args.searches} searches (北京, 广州, "New York" (no place) and "Paris" (a 404 and a failure message) in turn, {WORDS_EVERY}
+each) in {args.rounds}
+rounds, mixed within each round, after at least two warm-up rounds. Each reading waits until no worker thread is left.
 The goal: RSS grows by less than 1 MiB, descriptors and threads unchanged.
 
 ```

@@ -281,6 +281,8 @@ the first moment the titled window is viewable. Idle memory is read after the wi
 (two screenshots alike) and then ${idle} s of idle time, while a second bare window runs: VmRSS from
 /proc/PID/status, Pss and Anonymous from /proc/PID/smaps_rollup. "Anonymous" counts every page backed by no
 file: heap, stacks, anonymous mappings, and the libraries' data pages the process has written (relocations).
+Pss divides each shared page among all the processes on the machine that map it, so other Qt programs running
+at the time (on a shared machine, other people's tests) lower it: compare Pss only within one run.
 
 The gap to the bare window: $(awk -v a="$nub_rss" -v b="$bare_rss" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB, of which $(awk -v a="$nub_anon" -v b="$bare_anon" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB
 anonymous (heap) and $(awk -v a="$nub_file" -v b="$bare_file" 'BEGIN {printf "%.1f", (a - b) / 1024}') MiB file-backed: pages of libraries and fonts that the bare window does not map at all
