@@ -24,9 +24,9 @@ accessibility bridge is loaded, as on most desktops. The driver only uses the ke
 An action the program ignored because it was still busy (no request came) is repeated and counted.
 
 Work comes in rounds (refreshes, forecasts and searches mixed in the same proportion throughout). Two rounds
-(more if that is too few searches to use every word) first warm the program up (the caches, malloc's arenas, the fonts and code of every page and message); then the
-process's VmRSS, anonymous RSS, open descriptors and threads are read at the start, after every tenth of the
-rounds and at the end. Each reading waits until no worker is left (the thread count is back to its idle value
+(more if that is too few searches to use every word) first warm the program up (the caches, malloc's arenas,
+the fonts and code of every page and message); then the process's VmRSS, anonymous and file-backed RSS, open
+descriptors and threads are read at the start, after every tenth of the rounds and at the end. Each reading waits until no worker is left (the thread count is back to its idle value
 twice in a row, 0.2 s apart) so a detached fetch thread on its way out is not counted.
 
 Goal (docs/performance.md, "Soak"): RSS grows by less than 1 MiB from the first reading to the last, and the
@@ -202,7 +202,8 @@ class Desktop:
             raise DriveError(f"Xvfb reported no display number: {number!r}")
         self.env["DISPLAY"] = f":{number}"
 
-        bus = self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE)
+        bus = self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                         stdout=subprocess.PIPE)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
 
         service = self.spawn("service", [os.path.join(self.build, "bin", "nubivex-fake-service"), "--root",
@@ -500,14 +501,17 @@ def run(desk, args):
     growth = last["rss"] - first["rss"]
     peak = max(m["rss"] for *_, m in readings) - first["rss"]
     met = growth < GOAL_RSS_KIB and last["fds"] == first["fds"] and last["threads"] == first["threads"]
-    verdict = (f"RSS growth {growth} KiB (largest {peak} KiB), anonymous {last['anon'] - first['anon']} KiB, "
-               f"file-backed {last['file'] - first['file']} KiB, "
+    # A leak keeps growing; pages touched for the first time (fonts, code) stop. The second half tells them apart.
+    middle = readings[len(readings) // 2][3]
+    verdict = (f"RSS growth {growth} KiB (largest {peak} KiB; {last['rss'] - middle['rss']} KiB of it in the second "
+               f"half), anonymous {last['anon'] - first['anon']} KiB, file-backed {last['file'] - first['file']} KiB, "
                f"descriptors {first['fds']} -> {last['fds']}, threads {first['threads']} -> {last['threads']}: "
                f"goal {'met' if met else 'missed'}")
     timing = [
         f"{work_seconds:.0f} s of work after the warm-up, {time.monotonic() - started:.0f} s in all",
         f"{driver.retries} actions repeated because the program was still busy with the last one",
-        f"{driver.failure_boxes} failure messages closed after searches for {FAILING_WORDS} (404 by design), "
+        f"{driver.failure_boxes} failure messages closed after searches for {FAILING_WORDS} (404 by design; the "
+        f"warm-up's included), "
         f"{driver.unexpected_boxes} after searches whose typed words arrived garbled (CJK typing under load)",
         f"the fake service answered {served} requests (three per refresh and one per fetch or search make "
         f"{3 * args.refreshes + args.forecasts + args.searches})",
@@ -530,7 +534,8 @@ def write_doc(args, load_before, rows, header, verdict, timing):
     build_type = "?"
     try:
         with open(os.path.join(build, "CMakeCache.txt")) as f:
-            build_type = next((line.split("=", 1)[1].strip() for line in f if line.startswith("CMAKE_BUILD_TYPE:")), "?")
+            build_type = next((line.split("=", 1)[1].strip() for line in f
+                               if line.startswith("CMAKE_BUILD_TYPE:")), "?")
     except OSError:
         pass
     when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
@@ -544,9 +549,9 @@ against the fake weather service on 127.0.0.1 with the recorded answers.
 
 The real binary is driven with the keyboard and the mouse (XTest events; xdotool types the search words):
 {args.refreshes} refreshes (F5), {args.forecasts} forecast fetches (the 7-day and the 8-to-15-day buttons in turn,
-then back home) and {args.searches} searches (北京, 广州, "New York" (no place) and "Paris" (a 404 and a failure message) in turn, {WORDS_EVERY}
-each) in {args.rounds}
-rounds, mixed within each round, after at least two warm-up rounds. Each reading waits until no worker thread is left.
+then back home) and {args.searches} searches (北京, 广州, "New York": no place, and "Paris": a 404 and a failure
+message, in turn, {WORDS_EVERY} each) in {args.rounds} rounds, mixed within each round, after at least two warm-up
+rounds. Each reading waits until no worker thread is left.
 The goal: RSS grows by less than 1 MiB, descriptors and threads unchanged.
 
 ```
@@ -556,7 +561,6 @@ The goal: RSS grows by less than 1 MiB, descriptors and threads unchanged.
 
 - {verdict}
 """ + "".join(f"- {line}\n" for line in timing) + """
-
 <!-- end of bench/soak.sh output -->
 """
     path = os.path.join(ROOT, "docs", "performance.md")
