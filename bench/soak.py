@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Soak benchmark: the real nubivex binary under Xvfb, driven as a person would drive it, thousands of times.
 
-    bench/soak.sh [--quick] [--build-dir DIR] [--refreshes N] [--forecasts N] [--searches N] [--rounds N]
-                  [--write-doc] [--shots DIR]
+    bench/soak.sh [--quick] [--build-dir DIR] [--refreshes N] [--failed-refreshes N] [--forecasts N]
+                  [--searches N] [--rounds N] [--write-doc] [--shots DIR]
 
 Run it through bench/soak.sh, which gives it a network namespace of its own and builds what is missing.
 
@@ -12,6 +12,9 @@ accessibility bridge is loaded, as on most desktops. The driver only uses the ke
 
 - a refresh is F5 on the main window; it has ended when the program has replaced its cache file (written
   atomically at the end of every refresh that brought something, so the file's inode changes);
+- a failed refresh is F5 while the fake service answers the refresh's three documents with 503 (set through
+  its control port); it has ended when the service has answered the three requests, and the page then shows
+  the failure (the values kept and marked, "刷新失败" in the status line);
 - a forecast fetch is a click on "7日天气" or "8-15日天气" (alternately) on the main page, and a click on "主页"
   shortly after the fake service has seen the request (a click that comes before the list is shown leaves the
   list filled behind the main page, as it would for a person);
@@ -23,7 +26,7 @@ accessibility bridge is loaded, as on most desktops. The driver only uses the ke
 
 An action the program ignored because it was still busy (no request came) is repeated and counted.
 
-Work comes in rounds (refreshes, forecasts and searches mixed in the same proportion throughout). Two rounds
+Work comes in rounds (refreshes, failed refreshes, forecasts and searches mixed in the same proportion throughout). Two rounds
 (more if that is too few searches to use every word) first warm the program up (the caches, malloc's arenas,
 the fonts and code of every page and message); then the process's VmRSS, anonymous and file-backed RSS, open
 descriptors and threads are read at the start, after every tenth of the rounds and at the end. Each reading waits until no worker is left (the thread count is back to its idle value
@@ -45,6 +48,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -65,6 +69,8 @@ CONTROLS = {
 SEARCH_WORDS = ["北京", "广州", "New York", "Paris"]
 FAILING_WORDS = "Paris"
 WORDS_EVERY = 5
+# The documents of a refresh: live conditions, day page, alarms.
+REFRESH_PATHS = ["/sk_2d/*", "/weather1d/*", "/dingzhi/*"]
 GOAL_RSS_KIB = 1024
 
 
@@ -240,6 +246,13 @@ class Desktop:
         """Viewable top-level windows besides the main one (a message box, say)."""
         return [w for w in self.input.viewable_top_levels() if w not in self.idle_windows]
 
+    def control(self, command, **params):
+        url = f"{self.control_url}/{command}"
+        if params:
+            url += "?" + urllib.parse.urlencode(params)
+        with self.opener.open(urllib.request.Request(url, method="POST"), timeout=10) as answer:
+            return answer.read().decode()
+
     def requests(self):
         with self.opener.open(urllib.request.Request(self.control_url + "/requests", method="POST"), timeout=10) as a:
             return int(a.read().decode().strip())
@@ -291,12 +304,39 @@ class Driver:
         self.unexpected_boxes = 0
         self.retype = False
         self.words = ""
+        self.refresh_mode = "normal"
         self.searches = 0
         self.forecasts = 0
+
+    def service_answers(self, mode):
+        """Sets how the fake service answers the three documents of a refresh ("normal", "status:503")."""
+        if self.refresh_mode != mode:
+            for path in REFRESH_PATHS:
+                self.desk.control("mode", path=path, mode=mode)
+            self.refresh_mode = mode
+
+    def failed_refresh(self):
+        """F5 while the service answers 503: the refresh ends without a new cache file, so its end is told by
+        its three requests having been answered (and a moment for the program to show the failure)."""
+        desk = self.desk
+        self.close_boxes()
+        self.service_answers("status:503")
+        for _ in range(40):
+            before = desk.requests()
+            desk.input.key_f5()
+            try:
+                wait_until(lambda: desk.requests() >= before + 3, 0.5, "the failed refresh's requests",
+                           interval=0.01)
+                time.sleep(0.03)
+                return
+            except DriveError:
+                self.retries += 1
+        raise DriveError("F5 did not start a refresh in 40 tries")
 
     def refresh(self):
         desk = self.desk
         self.close_boxes()
+        self.service_answers("normal")
         before = cache_inode(desk.cache_file)
         for _ in range(20):
             desk.input.key_f5()
@@ -403,17 +443,19 @@ def settled_reading(pid, idle_threads=None):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build-dir", default="build")
-    parser.add_argument("--quick", action="store_true", help="a tenth of the work (200/50/50)")
+    parser.add_argument("--quick", action="store_true", help="a tenth of the work")
     parser.add_argument("--refreshes", type=int, default=2000)
     parser.add_argument("--forecasts", type=int, default=500)
     parser.add_argument("--searches", type=int, default=500)
+    parser.add_argument("--failed-refreshes", type=int, default=200,
+                        help="refreshes the service answers with 503 on all three documents")
     parser.add_argument("--rounds", type=int, default=50)
     parser.add_argument("--write-doc", action="store_true")
     parser.add_argument("--shots", help="keep screenshots (start, end) in this folder")
     args = parser.parse_args()
     if args.quick:
-        args.refreshes, args.forecasts, args.searches, args.rounds = (args.refreshes // 10, args.forecasts // 10,
-                                                                     args.searches // 10, 10)
+        args.refreshes, args.failed_refreshes = args.refreshes // 10, args.failed_refreshes // 10
+        args.forecasts, args.searches, args.rounds = args.forecasts // 10, args.searches // 10, 10
     build = args.build_dir if os.path.isabs(args.build_dir) else os.path.join(ROOT, args.build_dir)
 
     desk = Desktop(build, args.shots)
@@ -442,67 +484,69 @@ def run(desk, args):
     driver = Driver(desk)
     pid = desk.program.pid
 
-    def round_of_work(refreshes, forecasts, searches):
-        # The three kinds mixed evenly within the round, each spread over it in order.
-        plan = sorted([((k + 0.5) / n, kind) for kind, n in (("search", searches), ("forecast", forecasts),
-                                                              ("refresh", refreshes)) for k in range(n)])
+    # What each round does, by the driver's method: the work spread evenly over the rounds.
+    totals = {"refresh": args.refreshes, "failed_refresh": args.failed_refreshes, "forecast": args.forecasts,
+              "search": args.searches}
+
+    def round_of_work(r):
+        counts = {kind: share(total, args.rounds, r) for kind, total in totals.items()}
+        # The kinds mixed evenly within the round, each spread over it in order.
+        plan = sorted(((k + 0.5) / n, kind) for kind, n in counts.items() for k in range(n))
         for _, kind in plan:
-            print(kind, flush=True) if os.environ.get("SOAK_TRACE") else None
             getattr(driver, kind)()
+        return counts
 
     # At least two rounds, and as many as it takes for every search word (and the failure message) to have
     # been seen before the first reading.
     warm_rounds = 0
     while warm_rounds < 2 or (args.searches and driver.searches < len(SEARCH_WORDS) * WORDS_EVERY):
-        round_of_work(share(args.refreshes, args.rounds, 0), share(args.forecasts, args.rounds, 0),
-                      share(args.searches, args.rounds, 0))
+        round_of_work(0)
         warm_rounds += 1
     print(f"== warmed up: {warm_rounds} rounds")
     desk.click("home")
     desk.screenshot("start.png")
     first = settled_reading(pid)
     idle_threads = first["threads"]
-    readings = [(0, 0, 0, first)]
-    print(f"== {args.refreshes} refreshes, {args.forecasts} forecast fetches, {args.searches} searches in "
-          f"{args.rounds} rounds")
-    header = (f"{'refreshes':>9} {'forecasts':>9} {'searches':>8} {'VmRSS KiB':>10} {'anon KiB':>9} {'file KiB':>9} "
-              f"{'fds':>4} {'threads':>7}")
+    done = {kind: 0 for kind in totals}
+    readings = [(dict(done), first)]
+    print(f"== {args.refreshes} refreshes, {args.failed_refreshes} failed refreshes, {args.forecasts} forecast "
+          f"fetches, {args.searches} searches in {args.rounds} rounds")
+    header = (f"{'refreshes':>9} {'failed':>6} {'forecasts':>9} {'searches':>8} {'VmRSS KiB':>10} {'anon KiB':>9} "
+              f"{'file KiB':>9} {'fds':>4} {'threads':>7}")
     print(header)
 
     def row_text(row):
-        n_r, n_f, n_s, m = row
-        return (f"{n_r:>9} {n_f:>9} {n_s:>8} {m['rss']:>10} {m['anon']:>9} {m['file']:>9} {m['fds']:>4} "
-                f"{m['threads']:>7}")
+        n, m = row
+        return (f"{n['refresh']:>9} {n['failed_refresh']:>6} {n['forecast']:>9} {n['search']:>8} {m['rss']:>10} "
+                f"{m['anon']:>9} {m['file']:>9} {m['fds']:>4} {m['threads']:>7}")
 
     def show(row):
         print(row_text(row), flush=True)
 
     show(readings[0])
-    done = [0, 0, 0]
     every = max(1, args.rounds // 10)
     work_started = time.monotonic()
     requests_before = desk.requests()
     for r in range(args.rounds):
-        n = (share(args.refreshes, args.rounds, r), share(args.forecasts, args.rounds, r),
-             share(args.searches, args.rounds, r))
-        round_of_work(*n)
-        done = [a + b for a, b in zip(done, n)]
+        for kind, n in round_of_work(r).items():
+            done[kind] += n
         if (r + 1) % every == 0 or r + 1 == args.rounds:
             desk.click("home")
-            readings.append((*done, settled_reading(pid, idle_threads)))
+            readings.append((dict(done), settled_reading(pid, idle_threads)))
             show(readings[-1])
+    driver.service_answers("normal")
     work_seconds = time.monotonic() - work_started
     served = desk.requests() - requests_before
     desk.screenshot("end.png")
     if desk.program.poll() is not None:
         raise DriveError(f"the program ended with code {desk.program.returncode}")
 
-    last = readings[-1][3]
+    last = readings[-1][1]
     growth = last["rss"] - first["rss"]
-    peak = max(m["rss"] for *_, m in readings) - first["rss"]
+    peak = max(m["rss"] for _, m in readings) - first["rss"]
     met = growth < GOAL_RSS_KIB and last["fds"] == first["fds"] and last["threads"] == first["threads"]
     # A leak keeps growing; pages touched for the first time (fonts, code) stop. The second half tells them apart.
-    middle = readings[len(readings) // 2][3]
+    middle = readings[len(readings) // 2][1]
     verdict = (f"RSS growth {growth} KiB (largest {peak} KiB; {last['rss'] - middle['rss']} KiB of it in the second "
                f"half), anonymous {last['anon'] - first['anon']} KiB, file-backed {last['file'] - first['file']} KiB, "
                f"descriptors {first['fds']} -> {last['fds']}, threads {first['threads']} -> {last['threads']}: "
@@ -514,7 +558,7 @@ def run(desk, args):
         f"warm-up's included), "
         f"{driver.unexpected_boxes} after searches whose typed words arrived garbled (CJK typing under load)",
         f"the fake service answered {served} requests (three per refresh and one per fetch or search make "
-        f"{3 * args.refreshes + args.forecasts + args.searches})",
+        f"{3 * (args.refreshes + args.failed_refreshes) + args.forecasts + args.searches})",
     ]
     print(verdict)
     print("\n".join(timing))
@@ -548,10 +592,11 @@ is shared with other builds); nubivex built `{build_type}` (commit {commit}{", w
 against the fake weather service on 127.0.0.1 with the recorded answers.
 
 The real binary is driven with the keyboard and the mouse (XTest events; xdotool types the search words):
-{args.refreshes} refreshes (F5), {args.forecasts} forecast fetches (the 7-day and the 8-to-15-day buttons in turn,
-then back home) and {args.searches} searches (北京, 广州, "New York": no place, and "Paris": a 404 and a failure
-message, in turn, {WORDS_EVERY} each) in {args.rounds} rounds, mixed within each round, after at least two warm-up
-rounds. Each reading waits until no worker thread is left.
+{args.refreshes} refreshes (F5), {args.failed_refreshes} refreshes that the service answers with 503, {args.forecasts} forecast
+fetches (the 7-day and the 8-to-15-day buttons in turn, then back home) and {args.searches} searches (北京, 广州,
+"New York": no place, and "Paris": a 404 and a failure message, in turn, {WORDS_EVERY} each) in {args.rounds}
+rounds, mixed within each round, after at least two warm-up rounds. Each reading waits until no worker thread
+is left.
 The goal: RSS grows by less than 1 MiB, descriptors and threads unchanged.
 
 ```
