@@ -2,8 +2,8 @@
 # Soak benchmark: 2,000 refreshes, 200 failed refreshes, 500 forecast fetches and 500 searches through the real
 # nubivex binary under Xvfb, against the fake weather service; prints VmRSS, anonymous and file-backed RSS, open
 # descriptors and threads from the start (after a warm-up) to the end, and whether nothing grew (RSS under
-# 1 MiB, descriptors and threads unchanged). bench/soak.py does the work and explains how; this wrapper gives it a network namespace of its
-# own and builds what is missing.
+# 1 MiB, descriptors and threads unchanged). bench/soak.py does the work and explains how; this wrapper gives
+# it a network namespace of its own and builds what is missing.
 #
 #   bench/soak.sh [--quick] [--build-dir DIR] [--refreshes N] [--failed-refreshes N] [--forecasts N]
 #                 [--searches N] [--rounds N] [--write-doc] [--shots DIR]
