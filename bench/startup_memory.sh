@@ -61,7 +61,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift ;;
     --idle) idle=$2; shift ;;
     --write-doc) write_doc=1 ;;
-    -h|--help) sed -n '2,33p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,31p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
