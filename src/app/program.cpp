@@ -108,7 +108,13 @@ void Program::MainWindowCreated() {
   const prefs::StartupChoices choices = prefs_->Load();
   countdown_.RefreshIntervalSeconds = IntervalSeconds(choices.RefreshMinutes);
   if (choices.TrayIcon) tray_->ShowStartup();
-  if (choices.ShowWindow) window_.show();
+  if (choices.ShowWindow) {
+    window_.show();
+  } else if (!tray_->Reachable()) {
+    // Starting hidden with no icon to bring the window back would leave a running program nobody can reach:
+    // start minimised instead, as hiding does. (A tray host that comes up later still gets the icon.)
+    window_.showMinimized();
+  }
 
   userName_ = ReadUserName();
   window_.About().Version->SetCaption(Q("Nubivex v" + ReadFileVersion()));

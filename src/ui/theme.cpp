@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include <QPalette>
+#include <QToolTip>
 #include <QWidget>
 
 namespace nubivex::ui::theme {
@@ -94,8 +95,7 @@ nubivex--ui--SuperList QScrollBar::handle:horizontal { background: #c3d1df; bord
   return s;
 }
 
-void ApplyPalette(QWidget* widget) {
-  QPalette p = widget->palette();
+QPalette Palette(QPalette p) {
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
     p.setColor(group, QPalette::Window, kCard);
     p.setColor(group, QPalette::WindowText, kText);
@@ -116,7 +116,16 @@ void ApplyPalette(QWidget* widget) {
   p.setColor(QPalette::Disabled, QPalette::WindowText, kHint);
   p.setColor(QPalette::Disabled, QPalette::Text, kHint);
   p.setColor(QPalette::Disabled, QPalette::ButtonText, kHint);
-  widget->setPalette(p);
+  return p;
+}
+
+void ApplyPalette(QWidget* widget) { widget->setPalette(Palette(widget->palette())); }
+
+void ApplyToolTipLook() {
+  // A tooltip is a window of its own and takes the application's palette, not its widget's: on a dark desktop
+  // it would be a dark box beside the light window it explains.
+  QToolTip::setPalette(Palette(QToolTip::palette()));
+  QToolTip::setFont(Font(12));
 }
 
 }  // namespace nubivex::ui::theme

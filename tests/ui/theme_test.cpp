@@ -2,7 +2,11 @@
 // (WCAG 2 relative luminance), so small text stays legible on every page.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
+#include <QPalette>
+#include <QToolTip>
+#include <QWidget>
 
 #include <cmath>
 
@@ -67,6 +71,37 @@ TEST(Theme, TheContrastFormulaGivesTheKnownValues) {
   EXPECT_NEAR(Contrast(Qt::black, Qt::white), 21.0, 1e-9);
   EXPECT_NEAR(Contrast(Qt::white, Qt::white), 1.0, 1e-9);
   EXPECT_NEAR(Contrast(QColor(0x9a, 0xa7, 0xb5), QColor(0xe6, 0xef, 0xf9)), 2.11, 0.01);
+}
+
+// A tooltip is a window of its own with the application's palette: on a dark desktop it must still be the
+// program's light box with dark text, not the desktop's dark one beside a light window.
+TEST(Theme, TooltipsKeepTheProgramsColoursOnADarkDesktop) {
+  const QPalette desktop = QApplication::palette();
+  const QPalette toolTipBefore = QToolTip::palette();
+  QPalette dark = desktop;
+  for (auto role : {QPalette::Window, QPalette::Base, QPalette::ToolTipBase}) dark.setColor(role, QColor(0x20, 0x20, 0x20));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ToolTipText}) dark.setColor(role, QColor(0xee, 0xee, 0xee));
+  QApplication::setPalette(dark);
+  QToolTip::setPalette(dark);
+  ApplyToolTipLook();
+
+  QWidget owner;
+  owner.resize(200, 50);
+  owner.show();
+  QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), QStringLiteral("雷阵雨 - 25℃ (14:30)"), &owner);
+  QWidget* tip = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+  }
+  ASSERT_NE(tip, nullptr) << "the tooltip was not shown";
+  const QPalette seen = tip->palette();
+  EXPECT_EQ(seen.color(QPalette::ToolTipBase), QColor(Qt::white));
+  EXPECT_EQ(seen.color(QPalette::ToolTipText), kText);
+  EXPECT_GE(Contrast(seen.color(QPalette::ToolTipText), seen.color(QPalette::ToolTipBase)), 4.5);
+  EXPECT_TRUE(tip->font().families().contains(FontFamilies().value(0)));
+  QToolTip::hideText();
+  QApplication::setPalette(desktop);
+  QToolTip::setPalette(toolTipBefore);
 }
 
 }  // namespace
