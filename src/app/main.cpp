@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   // (On X11 the window class "Nubivex" does the same through the entry's StartupWMClass.)
   QGuiApplication::setDesktopFileName(QStringLiteral(NUBIVEX_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);  // the program lives on in the tray
-  nubivex::ui::theme::ApplyToolTipLook();
+  nubivex::ui::theme::ApplyApplicationLook();
 
   nubivex::MainWindow window;
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
@@ -162,7 +163,10 @@ int MessageBox(const QString& text, int style, const QString& title, QWidget* ow
   for (int r : buttons) standard |= SpecOf(r)->standard;
   box.setStandardButtons(standard);
   for (int r : buttons) {
-    if (QAbstractButton* b = box.button(SpecOf(r)->standard)) b->setText(QString::fromUtf8(SpecOf(r)->caption));
+    if (QAbstractButton* b = box.button(SpecOf(r)->standard)) {
+      b->setText(QString::fromUtf8(SpecOf(r)->caption));
+      b->setIcon(QIcon());  // the desktop's stock button icons belong to its look, not to the program's buttons
+    }
   }
   box.setDefaultButton(SpecOf(buttons.first())->standard);
   // Closing the box counts as Cancel where there is one, otherwise as No (Yes/No) or the only button.

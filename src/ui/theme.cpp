@@ -1,5 +1,6 @@
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QToolTip>
 #include <QWidget>
@@ -121,9 +122,12 @@ QPalette Palette(QPalette p) {
 
 void ApplyPalette(QWidget* widget) { widget->setPalette(Palette(widget->palette())); }
 
-void ApplyToolTipLook() {
-  // A tooltip is a window of its own and takes the application's palette, not its widget's: on a dark desktop
-  // it would be a dark box beside the light window it explains.
+void ApplyApplicationLook() {
+  // Whatever the window paints itself, a style still draws some parts (radio indicators, scroll bars, dialogs'
+  // frames) from the application's palette: on a dark desktop they came out black on the light card, a checked
+  // radio button no different from an unchecked one. One palette for the whole program keeps one look.
+  QApplication::setPalette(Palette(QApplication::palette()));
+  // A tooltip is a window of its own with a palette and font of its own.
   QToolTip::setPalette(Palette(QToolTip::palette()));
   QToolTip::setFont(Font(12));
 }

@@ -45,7 +45,8 @@ QString StyleSheet();
 QPalette Palette(QPalette base);
 // Gives a widget the kit's palette.
 void ApplyPalette(QWidget* widget);
-// Gives every tooltip of the program the kit's palette and font. Once, after the application exists.
-void ApplyToolTipLook();
+// Gives the whole program, tooltips included, the kit's palette (and tooltips its font), whatever the desktop's
+// theme. Once, after the application exists.
+void ApplyApplicationLook();
 
 }  // namespace nubivex::ui::theme
