@@ -45,11 +45,28 @@ def key(session, *keys):
                    capture_output=True, timeout=10)
 
 
+class ScaledSession(Session):
+    """Qt's AT-SPI bridge gives places in the program's logical pixels; with QT_SCALE_FACTOR the pointer needs
+    device pixels."""
+
+    def __init__(self, name, scale):
+        super().__init__(name)
+        self.scale = scale
+
+    def tree(self, program):
+        nodes = super().tree(program)
+        for n in nodes:
+            if n.get("extents"):
+                n["extents"] = [round(v * self.scale) for v in n["extents"]]
+        return nodes
+
+
 def tour(out, dark, scale):
     os.makedirs(out, exist_ok=True)
-    s = Session("tour")
+    s = ScaledSession("tour", scale)
     try:
-        s.start_desktop()
+        # The screen grows with the scale, so the window fits as it does on a 1280x1024 screen at 1x.
+        s.start_desktop(screen=f"{round(1280 * scale)}x{round(1024 * scale)}x24")
         if subprocess.run(["which", "openbox"], capture_output=True).returncode == 0:
             s.start_other_client(["openbox"])
             time.sleep(0.5)

@@ -231,11 +231,11 @@ class Session:
 
     # ---- X, D-Bus, AT-SPI -----------------------------------------------------------------------
 
-    def start_desktop(self):
-        """Xvfb on a free display, a private session bus and the AT-SPI bus."""
+    def start_desktop(self, screen="1280x1024x24"):
+        """Xvfb on a free display (WIDTHxHEIGHTxDEPTH), a private session bus and the AT-SPI bus."""
         read_fd, write_fd = os.pipe()
         try:
-            self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+            self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
                                  "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,))
         finally:
             os.close(write_fd)
