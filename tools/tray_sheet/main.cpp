@@ -32,8 +32,6 @@ const Sample kSamples[] = {
     {nubivex::kSnowPicture, "-12.4℃"},
     {nubivex::kRainPicture, "3.2℃"},
     {nubivex::kFogPicture, "-99℃"},
-    {nubivex::kCloudyPicture, "0℃"},
-    {nubivex::kWindPicture, "-8℃"},
 };
 
 struct Panel {
