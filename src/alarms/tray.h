@@ -1,9 +1,9 @@
 #pragma once
 // The main window's icon in the notification area: the program icon, or with the temperature preference on an
 // icon of the current weather with the temperature drawn on it as digits (greyed when that weather is old) and
-// in the tooltip. A double click shows or hides the main
-// window, a right click asks whether to quit. What it shows comes in as values (TrayWeather, TrayPreferences)
-// from the code that knows them; the tray never reads a control. UI thread only.
+// in the tooltip. A double click shows or hides the main window, a right click asks whether to quit. What it
+// shows comes in as values (TrayWeather, TrayPreferences) from the code that knows them; the tray never reads a
+// control. UI thread only.
 #include <QIcon>
 #include <QObject>
 #include <QString>
