@@ -301,11 +301,14 @@ TEST_F(TrayTest, TheTemperatureSwitchChangesTheIconAtOnce) {
     click(temperature);  // on: no refresh in between
     ASSERT_NE(program_->TrayIcon(), nullptr);
     EXPECT_EQ(program_->Tray().ChosenPicture(), rain);
+    EXPECT_EQ(program_->Tray().ShownDigits(), Q("17°"));
     EXPECT_TRUE(program_->TrayIcon()->toolTip().startsWith(Caption("标签EX_天气状态") + Q(" - ")))
         << program_->TrayIcon()->toolTip().toStdString();
     click(temperature);  // off
     ASSERT_NE(program_->TrayIcon(), nullptr);
     EXPECT_EQ(program_->Tray().ChosenPicture(), 0);
+    EXPECT_EQ(program_->Tray().ShownDigits(), QString());
+    EXPECT_TRUE(SameIcon(program_->TrayIcon()->icon(), ui::ProgramIcon()));
     EXPECT_TRUE(program_->TrayIcon()->toolTip().startsWith(Q("Nubivex - 双击显隐，右击退出")));
   }
   // With 不使用托盘图标 on, the switch brings no icon back.
