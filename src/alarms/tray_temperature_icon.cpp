@@ -14,12 +14,13 @@
 namespace nubivex::alarms {
 namespace {
 
-// The picture at n pixels from the largest drawing that is not smaller: the hand-tuned 16 and 32 pixel tray
-// art up to 32 pixels, the 128 pixel weather picture above, so the 48 and 64 pixel icons stay sharp.
+// The picture at n pixels: the hand-tuned 16 pixel tray art at exactly 16, other sizes up to 32 scaled down
+// from the 32 pixel art, larger ones from the 128 pixel weather picture, so the 48 and 64 pixel icons stay sharp.
 QImage PictureAt(int k, int n) {
   QImage source;
   if (n <= 32) {
-    source = ui::TrayIcon(k).pixmap(QSize(n <= 16 ? 16 : 32, n <= 16 ? 16 : 32)).toImage();
+    const int from = n == 16 ? 16 : 32;
+    source = ui::TrayIcon(k).pixmap(QSize(from, from)).toImage();
   } else {
     source = QImage::fromData(ui::WeatherPictureBytes(k));
   }
