@@ -52,7 +52,7 @@ Program::Program(MainWindow& window, ProgramOptions options)
   if (!options_.quit) options_.quit = [] { QApplication::exit(0); };
   if (!options_.wallSeconds) options_.wallSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
   if (!options_.steadySeconds) options_.steadySeconds = [] { return SteadySeconds(); };
-  shown_ = {kNoPicture, {}, {}, {}, {}};
+  shown_ = {kNoPicture, {}, {}, {}, {}, false};
 
   timer_ = window_.Controls().RefreshTimer;
   connect(timer_, &QTimer::timeout, this, &Program::RefreshTimerTick);
@@ -198,7 +198,7 @@ void Program::ApplyView(const CurrentView& view) {
   if (view.Conditions == PartState::kNone) {
     page.Weather->SetPicture({});
     page.Weather->setAccessibleName(QStringLiteral("天气图片：无"));
-    shown_ = {kNoPicture, {}, {}, {}, {}};
+    shown_ = {kNoPicture, {}, {}, {}, {}, false};
   } else {
     if (view.Picture != kNoPicture) {
       page.Weather->SetPicture(ui::WeatherPictureBytes(view.Picture));
@@ -210,6 +210,7 @@ void Program::ApplyView(const CurrentView& view) {
     shown_.ObservationTime = c.ObservationTime;
   }
   shown_.StaleMark = view.StaleMark;
+  shown_.ConditionsOld = view.Conditions == PartState::kOld;
 }
 
 void Program::ShowRefresh(RefreshKind kind, const CurrentReport& report) {

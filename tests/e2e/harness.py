@@ -483,6 +483,14 @@ class Session:
                         "click", "--repeat", str(repeat), "--delay", "80", str(button)],
                        env=self.env(), check=True, capture_output=True, timeout=10)
 
+    def window_rgb(self, window):
+        """The pixels of an X window (a tray icon) as the screen shows them now: 8-bit R, G, B bytes, row by row."""
+        r = subprocess.run(["import", "-display", self.display, "-window", str(window), "-depth", "8", "rgb:-"],
+                           env=self.env(), capture_output=True, timeout=30)
+        if r.returncode != 0:
+            raise HarnessError(f"could not capture window {window:#x}: {r.stderr.decode(errors='replace')}")
+        return r.stdout
+
     def map_state(self, window):
         r = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
                            timeout=10)
