@@ -10,10 +10,12 @@
 #include <QDBusVariant>
 #endif
 
+#include "alarms/tray_temperature_icon.h"
 #include "ui/artwork.h"
 #include "ui/message_box.h"
 #include "ui/skin_window.h"
 #include "ui/widgets.h"
+#include "weather/tray_digits.h"
 
 namespace nubivex::alarms {
 namespace {
@@ -68,6 +70,7 @@ void TrayIcon::Set(const QIcon& icon, const QString& tooltip, int chosen, const 
     connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::Activated, Qt::QueuedConnection);
   }
   chosen_ = chosen;
+  digits_.clear();
   icon_->setIcon(icon);
   // The tooltip carries downloaded text (the weather words): never let the tray render it as markup.
   // The mark of old data goes with the whole tooltip: it keeps the tray from passing old weather off as current.
@@ -81,6 +84,7 @@ void TrayIcon::ShowStartup() { Set(ui::ProgramIcon(), QString::fromUtf8(kStartup
 
 void TrayIcon::Remove() {
   chosen_ = 0;
+  digits_.clear();
   if (icon_ == nullptr) return;
   icon_->hide();
   // Later: Remove may run inside the icon's own activated signal (quitting from the tray).
@@ -101,8 +105,18 @@ void TrayIcon::Update(const TrayWeather& weather, const TrayPreferences& prefere
       Set(ui::ProgramIcon(), QString::fromUtf8(kPlainTooltip), 0, weather.StaleMark);
       return;
     }
-    Set(ui::TrayIcon(chosen), Q(TemperatureTooltip(weather.WeatherText, weather.Temperature, weather.ObservationTime)),
-        chosen, weather.StaleMark);
+    // Only a temperature read whole is drawn; a caption that is none ("—", a sentinel, words) leaves the picture
+    // alone rather than drawing a made-up or cut number.
+    const QString digits = Q(TrayDigitsText(weather.Temperature));
+    if (drawn_.isNull() || drawnPicture_ != chosen || drawnDigits_ != digits || drawnOld_ != weather.ConditionsOld) {
+      drawn_ = TrayTemperatureIcon(chosen, digits, weather.ConditionsOld);
+      drawnPicture_ = chosen;
+      drawnDigits_ = digits;
+      drawnOld_ = weather.ConditionsOld;
+    }
+    Set(drawn_, Q(TemperatureTooltip(weather.WeatherText, weather.Temperature, weather.ObservationTime)), chosen,
+        weather.StaleMark);
+    digits_ = digits;
     return;
   }
   Set(ui::ProgramIcon(), QString::fromUtf8(kPlainTooltip), 0, weather.StaleMark);

@@ -1,8 +1,10 @@
 #pragma once
 // The main window's icon in the notification area: the program icon, or with the temperature preference on an
-// icon of the current weather with the temperature in the tooltip. A double click shows or hides the main
-// window, a right click asks whether to quit. What it shows comes in as values (TrayWeather, TrayPreferences)
-// from the code that knows them; the tray never reads a control. UI thread only.
+// icon of the current weather with the temperature drawn on it as digits (greyed when that weather is old) and
+// in the tooltip. A double click shows or hides the main window, a right click asks whether to quit. What it
+// shows comes in as values (TrayWeather, TrayPreferences) from the code that knows them; the tray never reads a
+// control. UI thread only.
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -42,6 +44,9 @@ struct TrayWeather {
   // Said under the tooltip, whole, when the weather shown is old or there is none yet ("数据更新于 14:35 ·
   // 网络不可用"); empty when it is fresh.
   std::string StaleMark;
+  // The picture and the temperature are not from the latest refresh (it failed to bring them, or they come
+  // from the cache): the icon is drawn grey. Old sun times or alarms alone leave the icon as it is.
+  bool ConditionsOld = false;
 };
 
 // 滑动按钮EX_不使用托盘图标 and 滑动按钮EX_托盘图标显温度 as they stand.
@@ -71,6 +76,8 @@ class TrayIcon : public QObject {
   QSystemTrayIcon* Icon() const { return icon_; }
   // Which weather picture the icon shows (1..7), 0 for the program icon or none.
   int ChosenPicture() const { return chosen_; }
+  // The digits drawn on the icon ("-3°"), empty when it shows none.
+  const QString& ShownDigits() const { return digits_; }
 
   // A tray event as Qt reports it; the icon's activated() signal arrives here through the event loop.
   void Activated(QSystemTrayIcon::ActivationReason reason);
@@ -89,6 +96,12 @@ class TrayIcon : public QObject {
   std::function<void()> exitProgram_;
   QSystemTrayIcon* icon_ = nullptr;
   int chosen_ = 0;
+  QString digits_;
+  // The temperature icon last drawn and what it shows: a refresh that changes nothing draws nothing.
+  QIcon drawn_;
+  int drawnPicture_ = 0;
+  QString drawnDigits_;
+  bool drawnOld_ = false;
   std::optional<bool> sniOverride_;
   std::optional<bool> hostOverride_;
 };

@@ -21,6 +21,7 @@
 #include "platform/single_instance.h"
 #include "nubivex_version.h"
 #include "settings/settings.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   // (On X11 the window class "Nubivex" does the same through the entry's StartupWMClass.)
   QGuiApplication::setDesktopFileName(QStringLiteral(NUBIVEX_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);  // the program lives on in the tray
+  nubivex::ui::theme::ApplyApplicationLook();
 
   nubivex::MainWindow window;
 

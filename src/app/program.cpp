@@ -52,7 +52,7 @@ Program::Program(MainWindow& window, ProgramOptions options)
   if (!options_.quit) options_.quit = [] { QApplication::exit(0); };
   if (!options_.wallSeconds) options_.wallSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
   if (!options_.steadySeconds) options_.steadySeconds = [] { return SteadySeconds(); };
-  shown_ = {kNoPicture, {}, {}, {}, {}};
+  shown_ = {kNoPicture, {}, {}, {}, {}, false};
 
   timer_ = window_.Controls().RefreshTimer;
   connect(timer_, &QTimer::timeout, this, &Program::RefreshTimerTick);
@@ -108,7 +108,13 @@ void Program::MainWindowCreated() {
   const prefs::StartupChoices choices = prefs_->Load();
   countdown_.RefreshIntervalSeconds = IntervalSeconds(choices.RefreshMinutes);
   if (choices.TrayIcon) tray_->ShowStartup();
-  if (choices.ShowWindow) window_.show();
+  if (choices.ShowWindow) {
+    window_.show();
+  } else if (!tray_->Reachable()) {
+    // Starting hidden with no icon to bring the window back would leave a running program nobody can reach:
+    // start minimised instead, as hiding does. (A tray host that comes up later still gets the icon.)
+    window_.showMinimized();
+  }
 
   userName_ = ReadUserName();
   window_.About().Version->SetCaption(Q("Nubivex v" + ReadFileVersion()));
@@ -192,7 +198,7 @@ void Program::ApplyView(const CurrentView& view) {
   if (view.Conditions == PartState::kNone) {
     page.Weather->SetPicture({});
     page.Weather->setAccessibleName(QStringLiteral("天气图片：无"));
-    shown_ = {kNoPicture, {}, {}, {}, {}};
+    shown_ = {kNoPicture, {}, {}, {}, {}, false};
   } else {
     if (view.Picture != kNoPicture) {
       page.Weather->SetPicture(ui::WeatherPictureBytes(view.Picture));
@@ -204,6 +210,7 @@ void Program::ApplyView(const CurrentView& view) {
     shown_.ObservationTime = c.ObservationTime;
   }
   shown_.StaleMark = view.StaleMark;
+  shown_.ConditionsOld = view.Conditions == PartState::kOld;
 }
 
 void Program::ShowRefresh(RefreshKind kind, const CurrentReport& report) {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
@@ -46,9 +47,23 @@ const ButtonSpec kButtons[] = {
     {kMbNo, QMessageBox::No, "否(&N)"},
 };
 
-// Room the window manager's title bar takes beside the title (its icon and buttons), and the narrowest text.
+// Room the window manager's title bar takes beside the title (its icon and buttons), the narrowest text, and
+// the width beyond which a text wraps (Chinese text wraps between any two characters).
 constexpr int kTitleBarRoom = 120;
 constexpr int kMinimumTextWidth = 220;
+constexpr int kWrapWidth = 420;
+
+// The text column's width: room for the title in the title bar, and for the text's longest line up to the wrap
+// width. A minimum width on the label overrides the box's own measure of its text, so it must hold the text:
+// one set for the title alone cut a longer text off at the box's edge.
+int TextColumnWidth(const QString& text, const QString& title, const QFont& textFont) {
+  const QFontMetrics textMetrics(textFont);
+  int longest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) longest = std::max(longest, textMetrics.horizontalAdvance(line));
+  const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
+  // A pixel more than the measure: the label lays out in whole pixels and would otherwise wrap the last character.
+  return std::max({kMinimumTextWidth, titleWidth + kTitleBarRoom, std::min(longest + 1, kWrapWidth)});
+}
 
 // The kit's look for the box, whatever the desktop's theme: buttons like the window's, the first one blue. The
 // text column is wide enough for the title to show whole in the title bar.
@@ -135,8 +150,7 @@ int MessageBox(const QString& text, int style, const QString& title, QWidget* ow
   box.setTextFormat(Qt::PlainText);
   box.setFont(theme::Font(13));
   theme::ApplyPalette(&box);
-  const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(shownTitle);
-  box.setStyleSheet(BoxStyleSheet(std::max(kMinimumTextWidth, titleWidth + kTitleBarRoom)));
+  box.setStyleSheet(BoxStyleSheet(TextColumnWidth(shownText, shownTitle, box.font())));
   switch (style & 0xF0) {
     case 16: box.setIcon(QMessageBox::Critical); break;
     case 32: box.setIcon(QMessageBox::Question); break;
@@ -149,7 +163,10 @@ int MessageBox(const QString& text, int style, const QString& title, QWidget* ow
   for (int r : buttons) standard |= SpecOf(r)->standard;
   box.setStandardButtons(standard);
   for (int r : buttons) {
-    if (QAbstractButton* b = box.button(SpecOf(r)->standard)) b->setText(QString::fromUtf8(SpecOf(r)->caption));
+    if (QAbstractButton* b = box.button(SpecOf(r)->standard)) {
+      b->setText(QString::fromUtf8(SpecOf(r)->caption));
+      b->setIcon(QIcon());  // the desktop's stock button icons belong to its look, not to the program's buttons
+    }
   }
   box.setDefaultButton(SpecOf(buttons.first())->standard);
   // Closing the box counts as Cancel where there is one, otherwise as No (Yes/No) or the only button.

@@ -1,6 +1,8 @@
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QPalette>
+#include <QToolTip>
 #include <QWidget>
 
 namespace nubivex::ui::theme {
@@ -94,8 +96,7 @@ nubivex--ui--SuperList QScrollBar::handle:horizontal { background: #c3d1df; bord
   return s;
 }
 
-void ApplyPalette(QWidget* widget) {
-  QPalette p = widget->palette();
+QPalette Palette(QPalette p) {
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
     p.setColor(group, QPalette::Window, kCard);
     p.setColor(group, QPalette::WindowText, kText);
@@ -116,7 +117,19 @@ void ApplyPalette(QWidget* widget) {
   p.setColor(QPalette::Disabled, QPalette::WindowText, kHint);
   p.setColor(QPalette::Disabled, QPalette::Text, kHint);
   p.setColor(QPalette::Disabled, QPalette::ButtonText, kHint);
-  widget->setPalette(p);
+  return p;
+}
+
+void ApplyPalette(QWidget* widget) { widget->setPalette(Palette(widget->palette())); }
+
+void ApplyApplicationLook() {
+  // Whatever the window paints itself, a style still draws some parts (radio indicators, scroll bars, dialogs'
+  // frames) from the application's palette: on a dark desktop they came out black on the light card, a checked
+  // radio button no different from an unchecked one. One palette for the whole program keeps one look.
+  QApplication::setPalette(Palette(QApplication::palette()));
+  // A tooltip is a window of its own with a palette and font of its own.
+  QToolTip::setPalette(Palette(QToolTip::palette()));
+  QToolTip::setFont(Font(12));
 }
 
 }  // namespace nubivex::ui::theme

@@ -3,6 +3,7 @@
 // desktops: the window paints all of its own backgrounds and never borrows the desktop's palette.
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +41,12 @@ QFont Font(int pixelSize, bool bold = false);
 // window owns keep the desktop's look.
 QString StyleSheet();
 
-// Gives a widget the kit's palette (text and window colours), whatever the desktop's theme is.
+// The kit's palette (text and window colours) over `base`, whatever the desktop's theme is.
+QPalette Palette(QPalette base);
+// Gives a widget the kit's palette.
 void ApplyPalette(QWidget* widget);
+// Gives the whole program, tooltips included, the kit's palette (and tooltips its font), whatever the desktop's
+// theme. Once, after the application exists.
+void ApplyApplicationLook();
 
 }  // namespace nubivex::ui::theme

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ class AppTest : public ::testing::Test {
     }
     hour_ = hour;
     program_ = std::make_unique<Program>(*window_, options);
+    program_->Tray().SetHostAvailable(trayHost_);
     program_->MainWindowCreated();
   }
 
@@ -122,6 +124,8 @@ class AppTest : public ::testing::Test {
   std::int64_t wallSeconds_ = 0;
   std::int64_t steadySeconds_ = 0;
   int quits_ = 0;
+  // Set before Start to decide whether the desktop has a notification area; empty: ask the (offscreen) desktop.
+  std::optional<bool> trayHost_;
 };
 
 }  // namespace nubivex::testing

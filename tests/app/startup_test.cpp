@@ -91,11 +91,40 @@ INSTANTIATE_TEST_SUITE_P(ReTime, IntervalTest,
                                            // Far beyond what fits in seconds: clamped, never wrapped negative.
                                            IntervalCase{"99999999", "99999999", "99999999", 2147483647}));
 
-TEST_F(AppTest, HiddenWithoutTrayIconRunsWithNothingVisible) {
+// "启动时自动隐藏" hides the window only where the tray icon can bring it back; otherwise the program starts
+// minimised, so it is never left running with nothing to reach it by.
+struct StartHiddenCase {
+  const char* ini;
+  bool trayHost;
+  bool visible;    // mapped at all (a minimised window is)
+  bool minimised;
+  bool icon;
+};
+
+class StartHiddenTest : public AppTest, public ::testing::WithParamInterface<StartHiddenCase> {};
+
+TEST_P(StartHiddenTest, WindowStateAtStart) {
+  const StartHiddenCase& c = GetParam();
+  WriteSettings(c.ini);
+  trayHost_ = c.trayHost;
+  Start(DeadService());
+  EXPECT_EQ(window_->isVisible(), c.visible);
+  EXPECT_EQ(window_->isMinimized(), c.minimised);
+  EXPECT_EQ(program_->TrayIcon() != nullptr, c.icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AutoHide, StartHiddenTest,
+    ::testing::Values(StartHiddenCase{"[set]\nAutoHide=1\n", true, false, false, true},
+                      StartHiddenCase{"[set]\nAutoHide=1\n", false, true, true, true},
+                      StartHiddenCase{"[set]\nAutoHide=1\nNotray=1\n", true, true, true, false},
+                      StartHiddenCase{"[set]\nAutoHide=1\nNotray=1\n", false, true, true, false},
+                      StartHiddenCase{"[set]\nNotray=1\n", false, true, false, false},
+                      StartHiddenCase{"[set]\n", true, true, false, true}));
+
+TEST_F(AppTest, HiddenWithoutTrayIconKeepsBothSwitches) {
   WriteSettings("[set]\nAutoHide=1\nNotray=1\n");
   Start(DeadService());
-  EXPECT_FALSE(window_->isVisible());
-  EXPECT_EQ(program_->TrayIcon(), nullptr);
   EXPECT_TRUE(Checked("滑动按钮EX_自动隐藏"));
   EXPECT_TRUE(Checked("滑动按钮EX_不使用托盘图标"));
 }

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "alarms/tray.h"
+#include "alarms/tray_temperature_icon.h"
 #include "app_fixture.h"
 #include "fake_service/fake_service.h"
 #include "text/text.h"
@@ -23,9 +24,22 @@ void Activate(QSystemTrayIcon* icon, QSystemTrayIcon::ActivationReason reason) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
-// Icons made apart are different objects: compare what they draw.
+// The weather as the program hands it to the tray.
+alarms::TrayWeather Weather(WeatherPicture picture, std::string text, std::string temperature, std::string time,
+                            std::string staleMark = {}, bool conditionsOld = false) {
+  alarms::TrayWeather w;
+  w.Picture = picture;
+  w.WeatherText = std::move(text);
+  w.Temperature = std::move(temperature);
+  w.ObservationTime = std::move(time);
+  w.StaleMark = std::move(staleMark);
+  w.ConditionsOld = conditionsOld;
+  return w;
+}
+
+// Icons made apart are different objects: compare what they draw, at the sizes every notification area uses.
 bool SameIcon(const QIcon& a, const QIcon& b) {
-  for (int size : {16, 32}) {
+  for (int size : {16, 22, 24, 32}) {
     if (a.pixmap(size).toImage() != b.pixmap(size).toImage()) return false;
   }
   return !a.isNull();
@@ -46,7 +60,7 @@ class TrayTest : public AppTest {
 
   std::unique_ptr<TrayIcon> tray_;
   // What the program would hand the tray: the main page's weather and the two tray switches.
-  alarms::TrayWeather weather_{kSunnyPicture, "Null", "Null", ""};
+  alarms::TrayWeather weather_ = Weather(kSunnyPicture, "Null", "Null", "");
   alarms::TrayPreferences preferences_;
   int exits_ = 0;
 };
@@ -92,10 +106,11 @@ TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPicture) {
   EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出\n暂无数据 · 网络不可用"));
   weather_.StaleMark.clear();
 
-  // Old weather keeps its icon, and the tooltip says since when and why after the whole tooltip.
-  weather_ = {kRainPicture, "雷阵雨转中到大雨", "3.2℃", "14:35", "数据更新于 14:35 · 网络不可用"};
+  // Old weather keeps its picture, greyed, and the tooltip says since when and why after the whole tooltip.
+  weather_ = Weather(kRainPicture, "雷阵雨转中到大雨", "3.2℃", "14:35", "数据更新于 14:35 · 网络不可用", true);
   Update();
   EXPECT_EQ(tray_->ChosenPicture(), 4);
+  EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), alarms::TrayTemperatureIcon(4, Q("3°"), true)));
   EXPECT_EQ(Tooltip(),
             Q("雷阵雨转中到大雨 - 3.2℃ (14:35)\r\nNubivex - 双击显示，右击退出\n数据更新于 14:35 · 网络不可用"));
   weather_.StaleMark.clear();
@@ -105,6 +120,47 @@ TEST_F(TrayTest, TheTemperatureIconIsTheOneOfTheShownPicture) {
   Update();
   ASSERT_TRUE(tray_->Exists());
   EXPECT_EQ(Tooltip(), Q("Nubivex - 双击显隐，右击退出"));
+}
+
+TEST_F(TrayTest, TheIconDrawsTheTemperatureOnlyWhenItIsOneWholeNumber) {
+  OpenWindow();
+  preferences_.ShowTemperature = true;
+  struct Case {
+    const char* temperature;
+    const char* digits;  // "": the picture alone
+  } const cases[] = {
+      {"-3℃", "-3°"}, {"21.6℃", "22°"}, {"0℃", "0°"}, {"-12.5℃", "-13°"},
+      // What the page shows when the service sent none, a sentinel or words: no number is made up.
+      {"℃", ""}, {"—", ""}, {"9999℃", ""}, {"Null", ""}, {"<b>5</b>℃", ""},
+  };
+  for (const Case& c : cases) {
+    weather_ = Weather(kSnowPicture, "小雪", c.temperature, "08:00");
+    Update();
+    ASSERT_TRUE(tray_->Exists());
+    EXPECT_EQ(tray_->ChosenPicture(), kSnowPicture) << c.temperature;
+    EXPECT_EQ(tray_->ShownDigits(), Q(c.digits)) << c.temperature;
+    EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), alarms::TrayTemperatureIcon(kSnowPicture, Q(c.digits), false)))
+        << c.temperature;
+    // The tooltip rule is the same whatever the icon draws.
+    EXPECT_EQ(Tooltip(), ui::PlainToolTip(Q(alarms::TemperatureTooltip("小雪", c.temperature, "08:00").c_str())))
+        << c.temperature;
+  }
+
+  // Old conditions grey the icon; old alarms or sun times alone (a stale mark, the temperature fresh) do not.
+  weather_ = Weather(kSnowPicture, "小雪", "-3℃", "08:00", "数据更新于 08:00 · 网络不可用", false);
+  Update();
+  EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), alarms::TrayTemperatureIcon(kSnowPicture, Q("-3°"), false)));
+  weather_.ConditionsOld = true;
+  Update();
+  EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), alarms::TrayTemperatureIcon(kSnowPicture, Q("-3°"), true)));
+  EXPECT_EQ(tray_->ShownDigits(), Q("-3°"));
+  EXPECT_EQ(Tooltip(), Q("小雪 - -3℃ (08:00)\r\nNubivex - 双击显示，右击退出\n数据更新于 08:00 · 网络不可用"));
+
+  // With the switch off the program icon shows no digits, fresh or old.
+  preferences_.ShowTemperature = false;
+  Update();
+  EXPECT_EQ(tray_->ShownDigits(), QString());
+  EXPECT_TRUE(SameIcon(tray_->Icon()->icon(), ui::ProgramIcon()));
 }
 
 TEST_F(TrayTest, TheTemperatureTooltipIsShownWhole) {
@@ -128,7 +184,7 @@ TEST_F(TrayTest, TheTemperatureTooltipIsShownWhole) {
   for (const Case& c : cases) {
     EXPECT_EQ(alarms::TemperatureTooltip(c.weather, c.temperature, c.time), c.tooltip) << c.weather;
     // The same through the tray icon.
-    weather_ = {kRainPicture, c.weather, c.temperature, c.time};
+    weather_ = Weather(kRainPicture, c.weather, c.temperature, c.time);
     Update();
     ASSERT_TRUE(tray_->Exists());
     EXPECT_EQ(tray_->ChosenPicture(), 4);
@@ -139,7 +195,7 @@ TEST_F(TrayTest, TheTemperatureTooltipIsShownWhole) {
 TEST_F(TrayTest, DownloadedTextInTheTooltipIsNeverMarkup) {
   OpenWindow();
   preferences_.ShowTemperature = true;
-  weather_ = {kRainPicture, "<b>雷阵雨</b><img src=x>", "25℃", "14:30"};
+  weather_ = Weather(kRainPicture, "<b>雷阵雨</b><img src=x>", "25℃", "14:30");
   Update();
   ASSERT_TRUE(tray_->Exists());
   const QString tip = Tooltip();
@@ -178,7 +234,11 @@ TEST_F(TrayTest, AfterARefreshTheIconIsTheMainPagesPictureAndTheTooltipItsTexts)
   const QByteArray shown = Control<ui::PictureBox>("图片框_天气状态标识")->Picture();
   EXPECT_EQ(shown, ui::RainPicture());
   EXPECT_EQ(program_->Tray().ChosenPicture(), ui::WeatherPictureIndex(shown));
-  EXPECT_TRUE(SameIcon(program_->TrayIcon()->icon(), ui::TrayIcon(ui::WeatherPictureIndex(shown))));
+  // The picture with the temperature of the main page's label ("17℃") drawn on it.
+  EXPECT_EQ(Caption("标签EX_天气温度"), Q("17℃"));
+  EXPECT_EQ(program_->Tray().ShownDigits(), Q("17°"));
+  EXPECT_TRUE(SameIcon(program_->TrayIcon()->icon(),
+                       alarms::TrayTemperatureIcon(ui::WeatherPictureIndex(shown), Q("17°"), false)));
   const std::string weather = Caption("标签EX_天气状态").toStdString();
   const std::string temperature = Caption("标签EX_天气温度").toStdString();
   EXPECT_EQ(program_->TrayIcon()->toolTip().toStdString(),
@@ -186,6 +246,44 @@ TEST_F(TrayTest, AfterARefreshTheIconIsTheMainPagesPictureAndTheTooltipItsTexts)
   EXPECT_FALSE(program_->Weather().Conditions.ObservationTime.empty());
   program_.reset();
   service.Stop();
+}
+
+TEST_F(TrayTest, ARefreshRedrawsTheDigitsAndOnlyOldConditionsGreyThem) {
+  FakeService service{NUBIVEX_FIXTURES "/service"};
+  ASSERT_TRUE(service.Start(0));
+  WriteSettings("[set]\nCode=101010100\nTrayTempe=1\n");
+  Start({service.Address(), service.Address(), service.Address()});
+  ASSERT_TRUE(WaitForRefresh());
+  ASSERT_NE(program_->TrayIcon(), nullptr);
+  const int picture = program_->Tray().ChosenPicture();
+  ASSERT_GE(picture, 1);
+  EXPECT_EQ(Caption("标签EX_天气温度"), Q("3.2℃"));
+  EXPECT_EQ(program_->Tray().ShownDigits(), Q("3°"));
+  EXPECT_TRUE(SameIcon(program_->TrayIcon()->icon(), alarms::TrayTemperatureIcon(picture, Q("3°"), false)));
+
+  // Only the alarms fail: the tooltip says so, the temperature is fresh and its icon stays.
+  service.Misbehave("/dingzhi/*", "status:404");
+  program_->RefreshNow();
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_TRUE(program_->TrayIcon()->toolTip().contains(Q("数据更新于"))) << program_->TrayIcon()->toolTip().toStdString();
+  EXPECT_TRUE(SameIcon(program_->TrayIcon()->icon(), alarms::TrayTemperatureIcon(picture, Q("3°"), false)));
+
+  // The service goes: the same digits, greyed, at once.
+  service.Stop();
+  program_->RefreshNow();
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_EQ(program_->Tray().ShownDigits(), Q("3°"));
+  EXPECT_TRUE(SameIcon(program_->TrayIcon()->icon(), alarms::TrayTemperatureIcon(picture, Q("3°"), true)));
+
+  // A refresh that brings a new temperature draws it fresh at once.
+  CurrentReport report;
+  report.Conditions = program_->Weather().Conditions;
+  report.Conditions.TemperatureC = "-7.5";
+  report.ConditionsResult = DocumentResult::Ok();
+  program_->ShowRefresh(RefreshKind::Timer, report);
+  EXPECT_EQ(program_->Tray().ShownDigits(), Q("-8°"));
+  EXPECT_TRUE(SameIcon(program_->TrayIcon()->icon(), alarms::TrayTemperatureIcon(picture, Q("-8°"), false)));
+  program_.reset();
 }
 
 TEST_F(TrayTest, TheTemperatureSwitchChangesTheIconAtOnce) {
@@ -203,11 +301,14 @@ TEST_F(TrayTest, TheTemperatureSwitchChangesTheIconAtOnce) {
     click(temperature);  // on: no refresh in between
     ASSERT_NE(program_->TrayIcon(), nullptr);
     EXPECT_EQ(program_->Tray().ChosenPicture(), rain);
+    EXPECT_EQ(program_->Tray().ShownDigits(), Q("17°"));
     EXPECT_TRUE(program_->TrayIcon()->toolTip().startsWith(Caption("标签EX_天气状态") + Q(" - ")))
         << program_->TrayIcon()->toolTip().toStdString();
     click(temperature);  // off
     ASSERT_NE(program_->TrayIcon(), nullptr);
     EXPECT_EQ(program_->Tray().ChosenPicture(), 0);
+    EXPECT_EQ(program_->Tray().ShownDigits(), QString());
+    EXPECT_TRUE(SameIcon(program_->TrayIcon()->icon(), ui::ProgramIcon()));
     EXPECT_TRUE(program_->TrayIcon()->toolTip().startsWith(Q("Nubivex - 双击显隐，右击退出")));
   }
   // With 不使用托盘图标 on, the switch brings no icon back.

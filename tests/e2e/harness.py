@@ -231,11 +231,11 @@ class Session:
 
     # ---- X, D-Bus, AT-SPI -----------------------------------------------------------------------
 
-    def start_desktop(self):
-        """Xvfb on a free display, a private session bus and the AT-SPI bus."""
+    def start_desktop(self, screen="1280x1024x24"):
+        """Xvfb on a free display (WIDTHxHEIGHTxDEPTH), a private session bus and the AT-SPI bus."""
         read_fd, write_fd = os.pipe()
         try:
-            self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+            self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
                                  "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,))
         finally:
             os.close(write_fd)
@@ -482,6 +482,14 @@ class Session:
         subprocess.run(["xdotool", "mousemove", "--window", str(window), str(w // 2), str(h // 2),
                         "click", "--repeat", str(repeat), "--delay", "80", str(button)],
                        env=self.env(), check=True, capture_output=True, timeout=10)
+
+    def window_rgb(self, window):
+        """The pixels of an X window (a tray icon) as the screen shows them now: 8-bit R, G, B bytes, row by row."""
+        r = subprocess.run(["import", "-display", self.display, "-window", str(window), "-depth", "8", "rgb:-"],
+                           env=self.env(), capture_output=True, timeout=30)
+        if r.returncode != 0:
+            raise HarnessError(f"could not capture window {window:#x}: {r.stderr.decode(errors='replace')}")
+        return r.stdout
 
     def map_state(self, window):
         r = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,

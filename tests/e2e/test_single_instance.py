@@ -54,7 +54,9 @@ class SingleInstance(E2ETestCase):
 
     def test_second_copy_shows_a_hidden_first_copy(self):
         s = self.session
-        # AutoHide keeps the first copy's window hidden at start; only the second copy's request can show it.
+        # AutoHide keeps the first copy's window hidden at start (a tray icon can bring it back, so a tray host
+        # runs); besides the icon, only the second copy's request can show it.
+        s.start_tray_host()
         exe, first = self.start_first(extra_ini="[set]\nAutoHide=1\n")
         # The start-up handler writes the close behaviour once the guard is passed and the window is loaded.
         wait_until(lambda: "Exit" in read_ini(s.settings_path()).get("set", {}), 20,

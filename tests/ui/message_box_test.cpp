@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -24,6 +25,7 @@ struct BoxAnswer {
   QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
   QPalette seenPalette;
   int seenWidth = 0;
+  bool textFits = false;  // the whole text shows: on one line within the label, or wrapped to its height
   bool answered = false;
 
   void Arm() {
@@ -40,6 +42,14 @@ struct BoxAnswer {
     seenIcon = box->icon();
     seenPalette = box->palette();
     seenWidth = box->width();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      int longest = 0;
+      for (const QString& line : label->text().split(QLatin1Char('\n')))
+        longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+      textFits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                   : label->contentsRect().width() >= longest;
+      textFits = textFits && label->geometry().right() < box->width();
+    }
     for (QAbstractButton* b : box->buttons()) seenButtons << b->text();
     answered = true;
     if (caption.isEmpty()) {
@@ -170,4 +180,25 @@ TEST(MessageBox, TheBoxHasTheProgramsColoursAndRoomForItsTitle) {
   const QString title = QStringLiteral("一个相当长的标题，比正文长得多，也要完整显示");
   MessageBox(QStringLiteral("好"), 0, title);
   EXPECT_GT(answer.seenWidth, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title));
+}
+
+// The whole text shows, on one line or wrapped: a width kept for the title alone once cut the interval message
+// and every alarm detail off at the box's edge.
+TEST(MessageBox, TheWholeTextShows) {
+  SetMessageBoxResponder({});
+  const char* const texts[] = {
+      "设置成功",
+      "刷新间隔须为 1 到 1440 之间的整数（分钟），未保存",
+      "是否退出 Nubivex ?\r\n是：退出，否：隐藏到系统托盘图标，取消：什么都不做",
+      "北京市气象台12日09时35分发布大风蓝色预警信号：预计12日10时至20时，本市大部分地区有4级左右偏北风，阵风6、7级，"
+      "山区阵风可达8级左右，请注意防范。",
+      "没有找到网页浏览器，请在浏览器中打开：\r\nhttps://github.com/tolmar/Nubivex/releases",
+  };
+  for (const char* text : texts) {
+    BoxAnswer answer(QStringLiteral("确定"));
+    answer.Arm();
+    MessageBox(QString::fromUtf8(text), 0);
+    ASSERT_TRUE(answer.answered);
+    EXPECT_TRUE(answer.textFits) << text << " in a box " << answer.seenWidth << " px wide";
+  }
 }

@@ -2,10 +2,17 @@
 // (WCAG 2 relative luminance), so small text stays legible on every page.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolTip>
+#include <QWidget>
 
 #include <cmath>
 
+#include "ui/radio_button.h"
 #include "ui/theme.h"
 
 namespace nubivex::ui::theme {
@@ -67,6 +74,57 @@ TEST(Theme, TheContrastFormulaGivesTheKnownValues) {
   EXPECT_NEAR(Contrast(Qt::black, Qt::white), 21.0, 1e-9);
   EXPECT_NEAR(Contrast(Qt::white, Qt::white), 1.0, 1e-9);
   EXPECT_NEAR(Contrast(QColor(0x9a, 0xa7, 0xb5), QColor(0xe6, 0xef, 0xf9)), 2.11, 0.01);
+}
+
+// On a dark desktop the program keeps its own light look: the parts a style draws from the application's
+// palette (a radio button's indicator) and tooltips, windows of their own, included.
+TEST(Theme, TheProgramKeepsItsLookOnADarkDesktop) {
+  const QPalette desktop = QApplication::palette();
+  const QPalette toolTipBefore = QToolTip::palette();
+  QPalette dark = desktop;
+  for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::ToolTipBase})
+    dark.setColor(role, QColor(0x20, 0x20, 0x20));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+    dark.setColor(role, QColor(0xee, 0xee, 0xee));
+  QApplication::setPalette(dark);
+  QToolTip::setPalette(dark);
+  ApplyApplicationLook();
+
+  // Radio buttons on a page as the main window builds it: the kit's style sheet, the kit's palette.
+  QWidget page;
+  page.setStyleSheet(StyleSheet());
+  ApplyPalette(&page);
+  RadioButton off(QStringLiteral("询问"), &page);
+  RadioButton on(QStringLiteral("直接退出"), &page);
+  on.move(0, 40);
+  on.SetChecked(true);
+  page.resize(200, 80);
+  page.show();
+  const auto indicatorCentre = [](RadioButton& radio) {
+    QStyleOptionButton option;
+    option.initFrom(&radio);
+    const QRect r = radio.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, &radio);
+    return radio.grab().toImage().pixelColor(r.center() * radio.devicePixelRatioF());
+  };
+  EXPECT_GT(Luminance(indicatorCentre(off)), 0.7) << "an unchecked indicator is light, as on a light desktop";
+  EXPECT_GE(Contrast(indicatorCentre(on), indicatorCentre(off)), 3.0) << "a checked one is told apart at a glance";
+
+  QWidget owner;
+  owner.resize(200, 50);
+  owner.show();
+  QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), QStringLiteral("雷阵雨 - 25℃ (14:30)"), &owner);
+  QWidget* tip = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+  }
+  ASSERT_NE(tip, nullptr) << "the tooltip was not shown";
+  const QPalette seen = tip->palette();
+  EXPECT_EQ(seen.color(QPalette::ToolTipBase), QColor(Qt::white));
+  EXPECT_EQ(seen.color(QPalette::ToolTipText), kText);
+  EXPECT_TRUE(tip->font().families().contains(FontFamilies().value(0)));
+  QToolTip::hideText();
+  QApplication::setPalette(desktop);
+  QToolTip::setPalette(toolTipBefore);
 }
 
 }  // namespace
