@@ -11,6 +11,7 @@ The program is driven the way a person would (clicks at the controls' places, ke
 to OUT_DIR as a PNG of the window (or of the whole screen for the tray and dialogs):
 
     page0-loading  page1-main  page2-seven-days  page3-days-8-15  page5-settings  page6-about  page7-city
+    page2-seven-days-chart  page3-days-8-15-chart  page3-fortnight-chart
     dialog-alarm-popup  dialog-alarm-details  dialog-close-question  dialog-message  tooltip  tray
 
 Needs: Xvfb, xdotool, ImageMagick (import, convert), trayer, python3; optionally openbox and the GTK 3 theme.
@@ -116,6 +117,19 @@ def tour(out, dark, scale):
                                timeout=10)
                 time.sleep(1.5)
                 s.screenshot(os.path.join(out, "tooltip.png"))
+            # The same days as a temperature chart; the second page also shows the whole fortnight.
+            days = "七日" if name == "page2-seven-days" else "十五日"
+            s.click_node(s.control(program, f"按钮EX_{days}图表"))
+            wait_until(lambda: s.control(program, f"图表EX_{days}气温"), 10, "the chart")
+            settle()
+            crop_window(s, window, os.path.join(out, name + "-chart.png"))
+            if name == "page3-days-8-15":
+                s.click_node(s.control(program, f"按钮EX_{days}全部"))
+                settle()
+                crop_window(s, window, os.path.join(out, "page3-fortnight-chart.png"))
+                s.click_node(s.control(program, f"按钮EX_{days}全部"))
+            s.click_node(s.control(program, f"按钮EX_{days}图表"))
+            settle()
             s.click_node(s.control(program, "按钮EX5" if name == "page2-seven-days" else "按钮EX8"))
             settle()
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/background.h"
 #include "app/main_window.h"
@@ -49,6 +50,9 @@ class ForecastPages : public QObject {
 
   const ForecastTable& SevenDayTable() const { return sevenDayTable_; }
   const ForecastTable& FifteenDayTable() const { return fifteenDayTable_; }
+  // The days the list of `page` (SevenDay or FifteenDay) shows: those of its last successful fill, which a
+  // failed download leaves in place. Null before the first. Valid until the next fill of that list.
+  const ForecastTable* ListedDays(Page page) const;
 
  signals:
   // After a fetch has been shown: `filled` false when the failure message was shown instead.
@@ -77,6 +81,8 @@ class ForecastPages : public QObject {
   const WeatherSource& source_;
   ForecastTable sevenDayTable_ = InitialForecastTable();
   ForecastTable fifteenDayTable_ = InitialForecastTable();
+  std::optional<ForecastTable> listedSevenDays_;
+  std::optional<ForecastTable> listedFifteenDays_;
   bool sevenDayRunning_ = false;
   bool fifteenDayRunning_ = false;
   // The page changed while the download ran: the user left its loading page.

@@ -8,6 +8,8 @@
 
 namespace nubivex {
 
+class TrendChart;
+
 // The pages of 选择夹EX1, by number.
 enum class Page {
   Loading = 0,
@@ -54,10 +56,13 @@ struct MainPage {
   ui::Label* Alarms;         // 标签EX_气象预警: clickable
 };
 
-// Pages 2 and 3: one forecast list each.
+// Pages 2 and 3: one forecast list each, and a temperature chart of the same days in the list's place.
 struct ForecastPage {
-  ui::SuperList* List;  // 超级列表框EX_七日 / 超级列表框EX_十五日
-  ui::Button* Back;     // 按钮EX5 / 按钮EX8
+  ui::SuperList* List;     // 超级列表框EX_七日 / 超级列表框EX_十五日
+  ui::Button* Back;        // 按钮EX5 / 按钮EX8
+  TrendChart* Chart;       // 图表EX_七日气温 / 图表EX_十五日气温: hidden while the list shows
+  ui::Button* ChartView;   // 按钮EX_七日图表 / 按钮EX_十五日图表: switches between the list and the chart
+  ui::Button* Fortnight;   // 按钮EX_七日全部 / 按钮EX_十五日全部: the chart's days, this page's or all fifteen
 };
 
 // Page 5: the preferences.
@@ -70,6 +75,7 @@ struct SettingsPage {
   ui::SlideSwitch* PopupOnTop;       // 滑动按钮EX_预警窗口永远置顶
   ui::SlideSwitch* PopupLight;       // 滑动按钮EX_预警窗口浅色模式
   ui::SlideSwitch* PopupSound;       // 滑动按钮EX_预警窗口放提示音
+  ui::SlideSwitch* ForecastChart;    // 滑动按钮EX_默认显示气温图表 (in 分组框EX_预报页面设置)
   ui::EditBox* Interval;             // 编辑框EX3
   ui::Button* SaveInterval;          // 按钮EX9
   ui::RadioButton* ExitQuit;         // 单选框EX_退出_直接退出

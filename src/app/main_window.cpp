@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "app/trend_chart.h"
 #include "ui/artwork.h"
 #include "ui/glide.h"
 #include "ui/theme.h"
@@ -113,10 +114,10 @@ MainWindow::MainWindow(QWidget* parent) : ui::SkinWindow(QSize(kWidth, kHeight),
   // Both forecast lists stand at the same place, so switching between them moves nothing.
   sevenDay_ = BuildForecastPage(form_.Pages->Page(2), QStringLiteral("超级列表框EX_七日"), QRect(8, 5, 578, 288),
                                 QStringLiteral("标签EX3"), QRect(12, 296, 67, 26), QStringLiteral("7日数据"),
-                                QStringLiteral("按钮EX5"));
+                                QStringLiteral("按钮EX5"), QStringLiteral("七日"));
   fifteenDay_ = BuildForecastPage(form_.Pages->Page(3), QStringLiteral("超级列表框EX_十五日"), QRect(8, 5, 578, 288),
                                   QStringLiteral("标签EX7"), QRect(13, 296, 98, 26), QStringLiteral("8-15日数据"),
-                                  QStringLiteral("按钮EX8"));
+                                  QStringLiteral("按钮EX8"), QStringLiteral("十五日"));
   // Page 4 stays empty: nothing in the program leads there.
   BuildSettingsPage(form_.Pages->Page(5));
   BuildAboutPage(form_.Pages->Page(6));
@@ -280,13 +281,21 @@ void MainWindow::BuildMainPage(QWidget* page) {
 
 ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listName, QRect listRect,
                                            const QString& labelName, QRect labelRect, const QString& labelText,
-                                           const QString& backName) {
+                                           const QString& backName, const QString& days) {
   auto* list = MakeList(page, listName, listRect, kForecastColumns, kForecastWidths, labelText);
   MakeLabel(page, labelName, labelRect, labelText, 13, true, theme::kTextSecondary);
   auto* back = MakeButton(page, backName, QRect(493, 296, 88, 26), QStringLiteral("返回主页"));
   // Back to the main page; the marker stays where it is.
   connect(back, &ui::Button::clicked, this, [this] { ShowPage(Page::Main); });
-  return {list, back};
+  // The chart stands where the list does and takes its turn with it; the list shows first.
+  auto* chart = Place(new TrendChart(page), QStringLiteral("图表EX_") + days + QStringLiteral("气温"), listRect);
+  chart->hide();
+  auto* view = MakeButton(page, QStringLiteral("按钮EX_") + days + QStringLiteral("图表"), QRect(399, 296, 88, 26),
+                          QStringLiteral("气温图表"));
+  auto* fortnight = MakeButton(page, QStringLiteral("按钮EX_") + days + QStringLiteral("全部"),
+                               QRect(305, 296, 88, 26), QStringLiteral("显示15天"));
+  fortnight->hide();
+  return {list, back, chart, view, fortnight};
 }
 
 void MainWindow::BuildSettingsPage(QWidget* page) {
@@ -307,6 +316,12 @@ void MainWindow::BuildSettingsPage(QWidget* page) {
                             QStringLiteral("预警窗口浅色模式"));
   s.PopupSound = MakeSwitch(page, QStringLiteral("滑动按钮EX_预警窗口放提示音"), {176, 96}, QStringLiteral("标签EX16"),
                             QStringLiteral("预警窗口放提示音"));
+
+  // The forecast pages' group fills the room between the switches and the lower groups, in their scheme.
+  auto* forecast = Place(new ui::GroupBox(QStringLiteral("预报页面设置"), page), QStringLiteral("分组框EX_预报页面设置"),
+                         QRect(8, 184, 255, 54));
+  s.ForecastChart = MakeSwitch(forecast, QStringLiteral("滑动按钮EX_默认显示气温图表"), {9, 20},
+                               QStringLiteral("标签EX_默认显示气温图表"), QStringLiteral("默认显示气温图表"));
 
   auto* refresh = Place(new ui::GroupBox(QStringLiteral("数据刷新设置"), page), QStringLiteral("分组框EX2"),
                         QRect(8, 248, 255, 54));

@@ -47,8 +47,10 @@ class MainWindow : public ui::SkinWindow {
   void BuildWindowControls();
   void BuildLoadingPage(QWidget* page);
   void BuildMainPage(QWidget* page);
+  // `chartName` names the chart; its two buttons are named after it (按钮EX_七日图表, 按钮EX_七日全部).
   ForecastPage BuildForecastPage(QWidget* page, const QString& listName, QRect listRect, const QString& labelName,
-                                 QRect labelRect, const QString& labelText, const QString& backName);
+                                 QRect labelRect, const QString& labelText, const QString& backName,
+                                 const QString& days);
   void BuildSettingsPage(QWidget* page);
   void BuildAboutPage(QWidget* page);
   void BuildCityPage(QWidget* page);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "app/city_search_page.h"
+#include "app/forecast_charts.h"
 #include "app/forecast_pages.h"
 #include "app/main_window.h"
 #include "platform/platform.h"
@@ -71,6 +72,7 @@ Program::Program(MainWindow& window, ProgramOptions options)
   connect(f5, &QShortcut::activated, this, &Program::RefreshNow);
   // The pages read the source at each press: it is filled when the window has been created.
   forecasts_ = new ForecastPages(window_, source_, this);
+  charts_ = new ForecastCharts(window_, *forecasts_, [this] { return prefs_->ForecastChart(); }, this);
   citySearch_ = new CitySearchPage(window_, source_, settings_, this);
 }
 

@@ -29,6 +29,7 @@ class QTimer;
 namespace nubivex {
 
 class MainWindow;
+class ForecastCharts;
 class ForecastPages;
 class CitySearchPage;
 namespace prefs {
@@ -102,6 +103,7 @@ class Program : public QObject {
   alarms::AlarmNotifier& Alarms() const { return *alarms_; }
   prefs::Preferences& Preferences() const { return *prefs_; }
   ForecastPages& Forecasts() const { return *forecasts_; }
+  ForecastCharts& Charts() const { return *charts_; }
   CitySearchPage& CitySearch() const { return *citySearch_; }
   const ServiceHosts& Hosts() const { return source_.Hosts; }
   // Tests may move the program to another city or countdown.
@@ -145,6 +147,7 @@ class Program : public QObject {
   std::unique_ptr<alarms::AlarmNotifier> alarms_;
   prefs::Preferences* prefs_ = nullptr;
   ForecastPages* forecasts_ = nullptr;
+  ForecastCharts* charts_ = nullptr;
   CitySearchPage* citySearch_ = nullptr;
   BackgroundReceiver receiver_;
 

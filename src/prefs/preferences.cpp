@@ -25,7 +25,7 @@ constexpr SwitchKey kSwitchKeys[] = {
     {&SettingsPage::AutoHide, SettingKey::AutoHide},         {&SettingsPage::NoTrayIcon, SettingKey::Notray},
     {&SettingsPage::TrayTemperature, SettingKey::TrayTempe}, {&SettingsPage::AutoAlarm, SettingKey::AutoAla},
     {&SettingsPage::PopupOnTop, SettingKey::AlaWindowHin},   {&SettingsPage::PopupLight, SettingKey::LightAla},
-    {&SettingsPage::PopupSound, SettingKey::Alasd},
+    {&SettingsPage::PopupSound, SettingKey::Alasd},          {&SettingsPage::ForecastChart, SettingKey::ForecastChart},
 };
 
 // Close behaviour (key Exit), in the order the start clears them.
@@ -150,6 +150,8 @@ alarms::TrayPreferences Preferences::Tray() const {
 }
 
 bool Preferences::AutoAlarm() const { return page_.AutoAlarm->Checked(); }
+
+bool Preferences::ForecastChart() const { return page_.ForecastChart->Checked(); }
 
 alarms::PopupOptions Preferences::PopupOptions() const {
   alarms::PopupOptions o;

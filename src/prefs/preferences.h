@@ -76,6 +76,8 @@ class Preferences : public QObject {
   alarms::TrayPreferences Tray() const;
   // Whether a refresh with alarms starts the alarm pass (滑动按钮EX_有预警时自动通知).
   bool AutoAlarm() const;
+  // Whether a forecast page opens on its temperature chart rather than its list (滑动按钮EX_默认显示气温图表).
+  bool ForecastChart() const;
   // What a new pop-up needs: place, sound and always-on-top from the page as it stands now (always-on-top asked
   // again at every tick of the pop-up), light mode from the settings key LightAla.
   alarms::PopupOptions PopupOptions() const;

@@ -21,7 +21,9 @@ enum class SettingKey {
   LightAla,
   Exit,
   AlaDin,
-  Alasd
+  Alasd,
+  // Whether the forecast pages open on their temperature chart (absent or anything but "1": on the list).
+  ForecastChart
 };
 
 struct SettingKeyInfo {
@@ -39,6 +41,7 @@ inline constexpr SettingKeyInfo kSettingKeys[] = {
     {SettingKey::AutoAla, "AutoAla", "0"},   {SettingKey::AlaWindowHin, "AlaWindowHin", "0"},
     {SettingKey::LightAla, "LightAla", "0"}, {SettingKey::Exit, "Exit", "3"},
     {SettingKey::AlaDin, "AlaDin", "4"},     {SettingKey::Alasd, "Alasd", "0"},
+    {SettingKey::ForecastChart, "ForecastChart", "0"},
 };
 
 constexpr const SettingKeyInfo& KeyInfo(SettingKey key) { return kSettingKeys[static_cast<std::size_t>(key)]; }

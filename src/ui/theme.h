@@ -33,6 +33,13 @@ inline const QColor kAccentSoft{0xe3, 0xef, 0xfb};
 inline const QColor kSwitchOff{0xc3, 0xce, 0xda};
 inline const QColor kDanger{0xcc, 0x3f, 0x43};
 
+// The temperature chart: white like the lists, the other page's days on the lists' alternate shade, the high
+// line warm and the low line in the accent colour; their values are written in the line's colour.
+inline const QColor kChartBackground{0xff, 0xff, 0xff};
+inline const QColor kChartOtherDays{0xf4, 0xf8, 0xfc};
+inline const QColor kChartHigh{0xb9, 0x4a, 0x1f};
+inline const QColor kChartLow = kAccent;
+
 // The form's font is Microsoft YaHei; elsewhere the first installed CJK sans serif of this list stands in.
 QStringList FontFamilies();
 QFont Font(int pixelSize, bool bold = false);

@@ -31,7 +31,7 @@ TEST_F(PreferencesTest, SwitchesWriteTheirKeyWhenTheUserTogglesThem) {
       {"滑动按钮EX_自动隐藏", "AutoHide"},          {"滑动按钮EX_托盘图标显温度", "TrayTempe"},
       {"滑动按钮EX_有预警时自动通知", "AutoAla"},   {"滑动按钮EX_预警窗口永远置顶", "AlaWindowHin"},
       {"滑动按钮EX_预警窗口浅色模式", "LightAla"},  {"滑动按钮EX_预警窗口放提示音", "Alasd"},
-      {"滑动按钮EX_不使用托盘图标", "Notray"},
+      {"滑动按钮EX_不使用托盘图标", "Notray"},     {"滑动按钮EX_默认显示气温图表", "ForecastChart"},
   };
   for (const auto& [name, key] : switches) {
     auto* sw = Control<ui::SlideSwitch>(name);

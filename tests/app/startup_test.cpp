@@ -38,7 +38,7 @@ TEST_F(AppTest, NoSettingsFileGivesDefaultsAndWritesOnlyExitAndPosition) {
   EXPECT_TRUE(Checked("单选框EX_预警弹出窗口_右下"));
   for (const char* s : {"滑动按钮EX_开机自动运行", "滑动按钮EX_自动隐藏", "滑动按钮EX_不使用托盘图标",
                         "滑动按钮EX_托盘图标显温度", "滑动按钮EX_有预警时自动通知", "滑动按钮EX_预警窗口永远置顶",
-                        "滑动按钮EX_预警窗口浅色模式", "滑动按钮EX_预警窗口放提示音"}) {
+                        "滑动按钮EX_预警窗口浅色模式", "滑动按钮EX_预警窗口放提示音", "滑动按钮EX_默认显示气温图表"}) {
     EXPECT_FALSE(Checked(s)) << s;
   }
   EXPECT_EQ(SectionLines("set"), (Lines{{"Exit", "3"}, {"AlaDin", "4"}}));
@@ -130,7 +130,9 @@ TEST_F(AppTest, HiddenWithoutTrayIconKeepsBothSwitches) {
 }
 
 TEST_F(AppTest, OnlyExactlyOneSwitchesOn) {
-  WriteSettings("[set]\nNotray=true\nAutoHide=yes\nTrayTempe=1\nAutoAla=on\nAlaWindowHin=1\nLightAla=01\nAlasd=1\n");
+  WriteSettings(
+      "[set]\nNotray=true\nAutoHide=yes\nTrayTempe=1\nAutoAla=on\nAlaWindowHin=1\nLightAla=01\nAlasd=1\n"
+      "ForecastChart=chart\n");
   Start(DeadService());
   EXPECT_FALSE(Checked("滑动按钮EX_不使用托盘图标"));
   EXPECT_NE(program_->TrayIcon(), nullptr);
@@ -140,6 +142,7 @@ TEST_F(AppTest, OnlyExactlyOneSwitchesOn) {
   EXPECT_TRUE(Checked("滑动按钮EX_预警窗口永远置顶"));
   EXPECT_FALSE(Checked("滑动按钮EX_预警窗口浅色模式"));
   EXPECT_TRUE(Checked("滑动按钮EX_预警窗口放提示音"));
+  EXPECT_FALSE(Checked("滑动按钮EX_默认显示气温图表"));
 }
 
 TEST_F(AppTest, CityCodeAndAlarmCountComeFromTheFile) {

@@ -15,6 +15,7 @@ SWITCHES = [  # (switch, key)
     ("滑动按钮EX_预警窗口永远置顶", "AlaWindowHin"),
     ("滑动按钮EX_预警窗口浅色模式", "LightAla"),
     ("滑动按钮EX_预警窗口放提示音", "Alasd"),
+    ("滑动按钮EX_默认显示气温图表", "ForecastChart"),
 ]
 OPTIONS = [  # (radio button, key, value written)
     ("单选框EX_预警弹出窗口_居中", "AlaDin", "0"),

@@ -949,6 +949,7 @@ TEST_F(SettingsObjectTest, EveryKeyHasItsNameAndDefaultOnce) {
       {SettingKey::AutoAla, {"AutoAla", "0"}},   {SettingKey::AlaWindowHin, {"AlaWindowHin", "0"}},
       {SettingKey::LightAla, {"LightAla", "0"}}, {SettingKey::Exit, {"Exit", "3"}},
       {SettingKey::AlaDin, {"AlaDin", "4"}},     {SettingKey::Alasd, {"Alasd", "0"}},
+      {SettingKey::ForecastChart, {"ForecastChart", "0"}},
   };
   ASSERT_EQ(std::size(kSettingKeys), std::size(expected));
   const SettingsFile settings = Settings();
