@@ -69,8 +69,10 @@ void TrendChart::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
 
-  const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(theme::kRule, 1));
+  // Reached with Tab, so the keyboard focus shows as the accent frame the other controls use.
+  const qreal border = hasFocus() ? 2 : 1;
+  const QRectF frame = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+  p.setPen(QPen(hasFocus() ? theme::kAccent : theme::kRule, border));
   p.setBrush(theme::kChartBackground);
   p.drawRoundedRect(frame, 6, 6);
 
