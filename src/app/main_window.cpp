@@ -295,6 +295,11 @@ ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listNam
   auto* fortnight = MakeButton(page, QStringLiteral("按钮EX_") + days + QStringLiteral("全部"),
                                QRect(305, 296, 88, 26), QStringLiteral("显示15天"));
   fortnight->hide();
+  // Tab goes from the days to the buttons left to right.
+  setTabOrder(list, chart);
+  setTabOrder(chart, fortnight);
+  setTabOrder(fortnight, view);
+  setTabOrder(view, back);
   return {list, back, chart, view, fortnight};
 }
 

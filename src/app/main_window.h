@@ -47,7 +47,8 @@ class MainWindow : public ui::SkinWindow {
   void BuildWindowControls();
   void BuildLoadingPage(QWidget* page);
   void BuildMainPage(QWidget* page);
-  // `chartName` names the chart; its two buttons are named after it (按钮EX_七日图表, 按钮EX_七日全部).
+  // `days` ("七日", "十五日") names the page's chart and its two buttons: 图表EX_七日气温, 按钮EX_七日图表 (list or
+  // chart), 按钮EX_七日全部 (the page's days or all fifteen).
   ForecastPage BuildForecastPage(QWidget* page, const QString& listName, QRect listRect, const QString& labelName,
                                  QRect labelRect, const QString& labelText, const QString& backName,
                                  const QString& days);
