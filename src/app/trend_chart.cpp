@@ -148,10 +148,15 @@ void TrendChart::paintEvent(QPaintEvent*) {
 
   // The lines, each run of days with a value joined; a lone day is a dot only.
   const bool values = column >= 26;  // below that the numbers would run into each other
+  // Where the days stand closer than a dot is wide (a hostile page of hundreds of days), the line alone shows
+  // them: a dot per day would only blur it and cost most of the paint. A lone day still gets its dot.
+  const bool dots = column >= 6;
   const auto drawLine = [&](std::optional<double> TrendDay::*value, const std::vector<TrendRun>& runs,
                             const QColor& colour, bool above) {
     p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
+    // Hundreds of days to a pixel-wide column: the stroke's smoothing costs most of the paint and shows nothing.
+    p.setRenderHint(QPainter::Antialiasing, dots);
     for (const TrendRun& run : runs) {
       QPainterPath path;
       for (std::size_t i = run.First; i <= run.Last; ++i) {
@@ -160,11 +165,15 @@ void TrendChart::paintEvent(QPaintEvent*) {
       }
       p.drawPath(path);
     }
+    p.setRenderHint(QPainter::Antialiasing);
     const double dot = std::clamp(column / 8, 1.5, 3.5);
     p.setFont(theme::Font(11, true));
     const QFontMetrics vm(p.font());
-    for (const TrendDay& d : trend_.Days) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const TrendDay& d = trend_.Days[i];
       if (!(d.*value)) continue;
+      const bool lone = (i == 0 || !(trend_.Days[i - 1].*value)) && (i + 1 == n || !(trend_.Days[i + 1].*value));
+      if (!dots && !lone) continue;
       const QPointF at(xAt(d), yAt(*(d.*value)));
       p.setPen(QPen(colour, 1.5));
       p.setBrush(theme::kChartBackground);
