@@ -30,6 +30,6 @@ void BM_TrendChartPaint(benchmark::State& state) {
     chart.render(&image);
   }
 }
-BENCHMARK(BM_TrendChartPaint)->Args({7, 1})->Args({15, 1})->Args({15, 2})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrendChartPaint)->Args({7, 1})->Args({15, 1})->Args({15, 2})->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

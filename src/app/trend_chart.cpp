@@ -2,7 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <map>
@@ -153,17 +153,24 @@ void TrendChart::paintEvent(QPaintEvent*) {
   const bool dots = column >= 6;
   const auto drawLine = [&](std::optional<double> TrendDay::*value, const std::vector<TrendRun>& runs,
                             const QColor& colour, bool above) {
-    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    // Hundreds of days to a pixel-wide column: the stroke's smoothing costs most of the paint and shows nothing.
-    p.setRenderHint(QPainter::Antialiasing, dots);
+    if (dots) {
+      p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    } else {
+      // Hundreds of days to a pixel: a plain one-pixel line, which the raster engine draws in time linear in the
+      // days (a wide or smoothed stroke of such a zigzag grows much faster), and which looks the same there.
+      QPen thin(colour, 0);
+      thin.setCosmetic(true);
+      p.setPen(thin);
+      p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    QPolygonF line;
     for (const TrendRun& run : runs) {
-      QPainterPath path;
+      line.clear();
       for (std::size_t i = run.First; i <= run.Last; ++i) {
-        const QPointF at(xAt(trend_.Days[i]), yAt(*(trend_.Days[i].*value)));
-        if (i == run.First) path.moveTo(at); else path.lineTo(at);
+        line.append(QPointF(xAt(trend_.Days[i]), yAt(*(trend_.Days[i].*value))));
       }
-      p.drawPath(path);
+      p.drawPolyline(line);
     }
     p.setRenderHint(QPainter::Antialiasing);
     const double dot = std::clamp(column / 8, 1.5, 3.5);
