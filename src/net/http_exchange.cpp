@@ -114,13 +114,6 @@ void FinishExchange(HttpOptions& options, bool ok, HttpFailure failure, long sta
   if (options.location.empty()) options.location = options.responseHeaders;
 }
 
-std::string HttpRequest(const std::string& url, int method, const std::string& extraHeaders) {
-  HttpOptions options;
-  options.method = method;
-  options.extraHeaders = extraHeaders;
-  return HttpRequest(url, options);
-}
-
 ExchangeWatch::ExchangeWatch(const HttpOptions& options, Clock::time_point now)
     : started_(now), lastActivity_(now) {
   if (options.timeoutSeconds == -1) {
