@@ -13,8 +13,9 @@
 
 namespace nubivex {
 
-// Response header text beyond this is not a real server; treat it like an oversized body.
-inline constexpr std::size_t kMaxHeaderBytes = 1024u * 1024u;
+// Response header text beyond this is not a real server; treat it like an oversized body. It stays below
+// libcurl's own limit (300 KiB), so that both builds name the failure kTooLarge.
+inline constexpr std::size_t kMaxHeaderBytes = 256u * 1024u;
 inline constexpr int kMaxRedirects = 10;
 inline constexpr int kDefaultTimeoutSeconds = 15;
 // What timeoutSeconds -1 leaves the connection set-up: the bound libcurl applies by itself.

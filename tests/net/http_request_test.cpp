@@ -1,5 +1,7 @@
 #include "net/http_request.h"
 
+#include "net/http_exchange.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -205,6 +207,21 @@ class HttpRequestTest : public ::testing::Test {
     });
     s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/target"); });
     s.Get("/target", [](const httplib::Request&, httplib::Response& res) { res.set_content("target body", "text/plain"); });
+    s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    for (int code : {301, 302, 303, 307, 308}) {
+      s.Post("/form-" + std::to_string(code), [code](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/landing", code);
+      });
+    }
+    const auto landing = [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_ = req.headers;
+      }
+      res.set_content(req.method + " " + req.body, "text/plain");
+    };
+    s.Get("/landing", landing);
+    s.Post("/landing", landing);
     s.Get("/content-location", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Content-Location", "/x");
       res.set_content("cl", "text/plain");
@@ -622,6 +639,106 @@ TEST(HttpRequestProxy, RequestGoesThroughTheProxy) {
   const auto requests = proxy.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].rfind("GET http://127.0.0.1:9/through HTTP/1.1\r\n", 0), 0u) << requests[0];
+}
+
+// A redirected form is asked for again as a plain GET, unless the server asked for the same request (307, 308);
+// the caller's headers go along either way.
+TEST_F(HttpRequestTest, RedirectedPostBecomesGetExceptFor307And308) {
+  const struct {
+    int code;
+    std::string body;
+  } cases[] = {
+      {301, "GET "}, {302, "GET "}, {303, "GET "}, {307, "POST a=1"}, {308, "POST a=1"},
+  };
+  for (const auto& c : cases) {
+    HttpOptions o;
+    o.method = 1;
+    o.postText = "a=1";
+    o.extraHeaders = "X-Kept: yes\r\nContent-Type: application/x-www-form-urlencoded";
+    EXPECT_EQ(HttpRequest(http_.url("/form-" + std::to_string(c.code)), o), c.body) << c.code;
+    EXPECT_EQ(o.status, 200) << c.code;
+    const httplib::Headers h = Seen();
+    EXPECT_EQ(h.count("X-Kept"), 1u) << c.code;
+  }
+}
+
+TEST_F(HttpRequestTest, RedirectLoopIsUnusable) {
+  HttpOptions o;
+  EXPECT_EQ(HttpRequest(http_.url("/loop"), o), "");
+  EXPECT_EQ(o.failure, HttpFailure::kUnusable);
+  EXPECT_EQ(o.status, 0);
+}
+
+// The caller's cookies were meant for the server asked; a redirect to another one does not carry them.
+TEST(HttpRequestRaw, RedirectToAnotherServerLeavesTheCookieBehind) {
+  RawServer second(OkResponse("second"));
+  RawServer first("HTTP/1.1 302 Found\r\nLocation: " + second.url("/there") +
+                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  HttpOptions o;
+  o.cookies = "session=1";
+  o.extraHeaders = "X-Kept: 1";
+  EXPECT_EQ(HttpRequest(first.url("/here"), o), "second");
+  const auto requests = second.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], "GET /there HTTP/1.1\r\nHost: " + second.Host() + "\r\nX-Kept: 1\r\n\r\n");
+}
+
+TEST(HttpRequestProxy, ProxyUserAndPasswordGoAsBasicCredentials) {
+  RawServer proxy(OkResponse("via proxy"));
+  HttpOptions o;
+  o.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+  o.proxyUser = "user";
+  o.proxyPassword = "secret";
+  o.extraHeaders = "X: 1";
+  EXPECT_EQ(HttpRequest("http://127.0.0.1:9/through?q=1", o), "via proxy");
+  const auto requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  // libcurl adds a Proxy-Connection line of its own; what matters is the address, the host and the credentials.
+  EXPECT_EQ(requests[0].rfind("GET http://127.0.0.1:9/through?q=1 HTTP/1.1\r\nHost: 127.0.0.1:9\r\n"
+                              "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n", 0), 0u) << requests[0];
+  EXPECT_NE(requests[0].find("\r\nX: 1\r\n"), std::string::npos) << requests[0];
+}
+
+// How an answer is framed, and how a broken or cut-short one ends.
+TEST(HttpRequestRaw, AnswerFraming) {
+  // Header text of about `bytes` in lines of a kilobyte.
+  const auto headOf = [](std::size_t bytes) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+    while (head.size() + 1014 < bytes) head += "X-Filler: " + std::string(1000, 'f') + "\r\n";
+    return head + "\r\nok";
+  };
+  const struct {
+    const char* what;
+    std::string response;
+    std::string body;
+    HttpFailure failure;
+    long status;
+  } cases[] = {
+      {"chunked, with an extension and a trailer",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n6\r\n world\r\n0\r\nT: 1\r\n\r\n",
+       "hello world", HttpFailure::kNone, 200},
+      {"to the end of the connection", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end",
+       "until the end", HttpFailure::kNone, 200},
+      {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\n" + OkResponse("final"), "final",
+       HttpFailure::kNone, 200},
+      {"no content", "HTTP/1.1 204 No Content\r\n\r\n", "", HttpFailure::kNone, 204},
+      {"LF line ends", "HTTP/1.1 200 OK\nContent-Length: 2\n\nlf", "lf", HttpFailure::kNone, 200},
+      {"a body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", "", HttpFailure::kUnusable, 0},
+      {"a chunked body cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", "",
+       HttpFailure::kUnusable, 0},
+      {"nothing at all", "", "", HttpFailure::kUnusable, 0},
+      {"a length over the cap", "HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\nx", "", HttpFailure::kTooLarge, 0},
+      {"header text just under its cap", headOf(kMaxHeaderBytes - 1024), "ok", HttpFailure::kNone, 200},
+      {"header text over its cap", headOf(kMaxHeaderBytes + 2048), "", HttpFailure::kTooLarge, 0},
+  };
+  for (const auto& c : cases) {
+    RawServer raw(c.response);  // closes the connection after the response
+    HttpOptions o;
+    o.timeoutSeconds = 5;
+    EXPECT_EQ(HttpRequest(raw.url("/"), o), c.body) << c.what;
+    EXPECT_EQ(o.failure, c.failure) << c.what << ": " << HttpFailureText(o.failure);
+    EXPECT_EQ(o.status, c.status) << c.what;
+  }
 }
 
 // Each way a request can end is told apart, so a message can say what happened.
