@@ -138,16 +138,14 @@ class Exchange {
   Exchange(ExchangeWatch& watch, std::int64_t& moved, std::int64_t& received)
       : watch_(watch), moved_(moved), received_(received) {}
 
-  // Opens the connection: to `host` directly, or for https through a proxy tunnel when `tunnel` is not
-  // NoProxy. host is an address unless a tunnel resolves it.
+  // Opens the connection by `until`: to `host` directly, or for https through a proxy tunnel when `tunnel` is
+  // not NoProxy. host is an address unless a tunnel resolves it; peerName is what the certificate must name.
   HttpFailure Open(bool https, const QString& host, quint16 port, const QString& peerName,
-                   const QNetworkProxy& tunnel) {
-    const Clock::time_point until = Clock::now() + watch_.connectLimit();
+                   const QNetworkProxy& tunnel, Clock::time_point until) {
     if (https) {
       if (!QSslSocket::supportsSsl()) return HttpFailure::kUnusable;
       auto tls = std::make_unique<QSslSocket>();
       tls->setProxy(tunnel);
-      tls->setPeerVerifyName(peerName);
       tls->connectToHostEncrypted(host, port, peerName);
       socket_ = std::move(tls);
     } else {
@@ -281,8 +279,10 @@ std::string HttpRequest(const std::string& url, HttpOptions& options) {
     QString connectHost = viaProxy ? proxyHost : target.host;
     QNetworkProxy tunnel(QNetworkProxy::NoProxy);
     QList<QHostAddress> addresses;
-    failure = Resolve(connectHost, Clock::now() + std::min(watch.connectLimit(), watch.untilDeadline(Clock::now())),
-                      addresses);
+    // The lookup and every address tried share the connection time-out, as libcurl's does.
+    const Clock::time_point connectUntil =
+        Clock::now() + std::min(watch.connectLimit(), watch.untilDeadline(Clock::now()));
+    failure = Resolve(connectHost, connectUntil, addresses);
     if (failure != HttpFailure::kNone) {
       ok = false;
       break;
@@ -299,7 +299,7 @@ std::string HttpRequest(const std::string& url, HttpOptions& options) {
       exchange = std::make_unique<Exchange>(watch, moved, received);
       const QString host = tunnel.type() == QNetworkProxy::NoProxy ? address.toString() : target.host;
       const quint16 port = viaProxy && !target.https ? proxyPort : target.port;
-      failure = exchange->Open(target.https, host, port, target.host, tunnel);
+      failure = exchange->Open(target.https, host, port, target.host, tunnel, connectUntil);
       if (failure != HttpFailure::kConnect) break;
     }
     if (failure == HttpFailure::kNone) {
