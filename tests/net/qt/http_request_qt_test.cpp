@@ -1,6 +1,10 @@
 // What only the Qt build has to prove: the worker threads that call it (each gets an event dispatcher on its
 // first call) leave no descriptor and no thread behind when they end.
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -31,12 +35,14 @@ TEST(HttpRequestQt, EndedWorkerThreadsLeaveNoDescriptorsOrThreads) {
   };
   // Qt's own lasting parts (the lookup thread, the wake-up pipe) are made by the first call: here one to a
   // name (so a lookup runs) on a port where nothing listens.
-  int closedPort = 0;
-  {
-    httplib::Server probe;
-    closedPort = probe.bind_to_any_port("127.0.0.1");
-  }
-  EXPECT_EQ(onWorker("http://localhost:" + std::to_string(closedPort) + "/"), "");
+  const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // bound, never listening: refused
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  EXPECT_EQ(onWorker("http://localhost:" + std::to_string(ntohs(addr.sin_port)) + "/"), "");
   const int descriptors = Entries("/proc/self/fd");
   const int threads = Entries("/proc/self/task");
 
@@ -51,6 +57,7 @@ TEST(HttpRequestQt, EndedWorkerThreadsLeaveNoDescriptorsOrThreads) {
   }
   EXPECT_EQ(Entries("/proc/self/fd"), descriptors);
   EXPECT_EQ(Entries("/proc/self/task"), threads);
+  ::close(closed);
 }
 
 }  // namespace
