@@ -136,7 +136,7 @@ void ExchangeWatch::RequestSent(Clock::time_point now) {
   lastActivity_ = now;
 }
 
-HttpFailure ExchangeWatch::Check(std::int64_t moved, std::int64_t received, Clock::time_point now) {
+HttpFailure ExchangeWatch::Update(std::int64_t moved, std::int64_t received, Clock::time_point now) {
   if (!bounded_) return HttpFailure::kNone;
   if (moved != lastMoved_) {
     lastMoved_ = moved;

@@ -59,7 +59,7 @@ class ExchangeWatch {
   bool requestSent() const { return requestSent_; }
   // moved: every byte sent and received so far; received: every byte of the answer (headers too).
   // Returns kDeadline, kStalled or kTooSlow once one of those bounds is passed, else kNone.
-  HttpFailure Check(std::int64_t moved, std::int64_t received, Clock::time_point now);
+  HttpFailure Update(std::int64_t moved, std::int64_t received, Clock::time_point now);
   // The time until the deadline (zero when passed; a day when unbounded).
   Clock::duration untilDeadline(Clock::time_point now) const;
 

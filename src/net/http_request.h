@@ -6,7 +6,8 @@
 //   - net/curl, on libcurl: for the programs without Qt.
 //   - net/qt, on Qt Network sockets: for the desktop program. Call it from worker threads that run no event
 //     loop of their own (a host-name lookup waits in a local event loop, which would also run any other work
-//     queued for the calling thread), while a QCoreApplication exists. TLS is loaded on the first https
+//     queued for the calling thread), while a QCoreApplication exists (without one it fails at once, kUnusable;
+//     the application must not be destroyed while a call runs). TLS is loaded on the first https
 //     address only. Where the builds part: the Qt build sends proxy credentials as Basic only, and speaks
 //     to an http:// proxy only.
 //

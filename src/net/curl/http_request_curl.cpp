@@ -54,7 +54,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
     }
   }
   const auto header = static_cast<curl_off_t>(t->headerBytes);
-  t->ended = t->watch.Check(dlnow + ulnow + header, dlnow + header, now);
+  t->ended = t->watch.Update(dlnow + ulnow + header, dlnow + header, now);
   return t->ended == HttpFailure::kNone ? 0 : 1;  // non-zero aborts the transfer
 }
 

@@ -4,6 +4,7 @@
 // written here byte for byte, so it carries exactly the caller's headers in the caller's order, as the libcurl
 // build sends them; the answer is read by HttpResponseReader.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -159,7 +160,7 @@ class Exchange {
       if (ready) return HttpFailure::kNone;
       if (socket_->state() == QAbstractSocket::UnconnectedState) return ConnectFailure(*socket_);
       const auto now = Clock::now();
-      if (const HttpFailure bound = watch_.Check(moved_, received_, now); bound != HttpFailure::kNone) return bound;
+      if (const HttpFailure bound = watch_.Update(moved_, received_, now); bound != HttpFailure::kNone) return bound;
       if (now >= until) return HttpFailure::kStalled;
       const int wait = std::min(Milliseconds(until - now), static_cast<int>(kSlice.count())) + 1;
       if (https) {
@@ -180,7 +181,7 @@ class Exchange {
       moved_ = movedBefore + static_cast<std::int64_t>(request.size()) - pending;
       // A server may answer (and close) before it has read the whole request; its answer is read below.
       if (pending == 0 || socket_->state() != QAbstractSocket::ConnectedState) break;
-      if (const HttpFailure bound = watch_.Check(moved_, received_, Clock::now()); bound != HttpFailure::kNone) {
+      if (const HttpFailure bound = watch_.Update(moved_, received_, Clock::now()); bound != HttpFailure::kNone) {
         return bound;
       }
       socket_->waitForBytesWritten(static_cast<int>(kSlice.count()));
@@ -195,7 +196,7 @@ class Exchange {
         reader.End();
         break;
       }
-      if (const HttpFailure bound = watch_.Check(moved_, received_, Clock::now()); bound != HttpFailure::kNone) {
+      if (const HttpFailure bound = watch_.Update(moved_, received_, Clock::now()); bound != HttpFailure::kNone) {
         return bound;
       }
       if (socket_->bytesAvailable() == 0) socket_->waitForReadyRead(static_cast<int>(kSlice.count()));
@@ -250,6 +251,13 @@ bool SameOrigin(const Target& a, const Target& b) {
 std::string HttpRequest(const std::string& url, HttpOptions& options) {
   options.failure = HttpFailure::kUnusable;
   options.status = 0;
+  if (QCoreApplication::instance() == nullptr) {
+    // Qt's networking needs the application object; a worker that starts after the program began to end has
+    // nothing to report to anyway.
+    RequestHeaders(url, options);  // writes the default header block back, as every call does
+    FinishExchange(options, false, HttpFailure::kUnusable, 0, {});
+    return {};
+  }
   // A thread that never ran an event loop gets Qt's event dispatcher here, which the sockets' notifiers need.
   const QEventLoop dispatcherForThisThread;
   ExchangeWatch watch(options);
