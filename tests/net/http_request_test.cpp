@@ -561,6 +561,35 @@ TEST(HttpRequestFailure, StallInTheMiddleOfTheBodyTimesOut) {
   ExpectFailureShape(o);
 }
 
+// A server whose queue of connections is full never completes a new one: the connection set-up stalls, and
+// the time-out ends it as a stall, neither at once nor never.
+TEST(HttpRequestFailure, ConnectionThatNeverCompletesIsAStall) {
+  int port = 0;
+  const int fd = ListenOnLoopback(port, /*listenToo=*/false);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::listen(fd, 0), 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  std::vector<int> fillers;  // never accepted: they fill the queue, and further connections are not answered
+  for (int i = 0; i < 3; ++i) {
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers.push_back(c);
+  }
+  HttpOptions o;
+  o.timeoutSeconds = 2;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(HttpRequest("http://127.0.0.1:" + std::to_string(port) + "/", o), "");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(o.failure, HttpFailure::kStalled) << HttpFailureText(o.failure);
+  EXPECT_GT(took, 1500ms);
+  EXPECT_LT(took, 10s);
+  for (int c : fillers) ::close(c);
+  ::close(fd);
+}
+
 TEST(HttpRequestTimeout, ZeroOrNegativeMeansFifteenSeconds) {
   // The callers' form (the short overload, time-out left at 0) and an explicit -5, against servers that never
   // answer. Both run at once; each must give up after about fifteen seconds, neither at once nor never.

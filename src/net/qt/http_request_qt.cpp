@@ -128,6 +128,8 @@ HttpFailure ConnectFailure(const QAbstractSocket& socket) {
     case QAbstractSocket::SocketResourceError:
     case QAbstractSocket::UnsupportedSocketOperationError:
       return HttpFailure::kConnect;
+    case QAbstractSocket::SocketTimeoutError:
+      return HttpFailure::kStalled;  // the set-up took the whole connection time-out
     default:
       return HttpFailure::kUnusable;  // a failed TLS handshake, an unknown certificate, a broken answer
   }
@@ -154,21 +156,19 @@ class Exchange {
       socket_->setProxy(QNetworkProxy::NoProxy);
       socket_->connectToHost(host, port);
     }
-    for (;;) {
-      const bool ready = https ? static_cast<QSslSocket&>(*socket_).isEncrypted()
-                               : socket_->state() == QAbstractSocket::ConnectedState;
-      if (ready) return HttpFailure::kNone;
-      if (socket_->state() == QAbstractSocket::UnconnectedState) return ConnectFailure(*socket_);
-      const auto now = Clock::now();
-      if (const HttpFailure bound = watch_.Update(moved_, received_, now); bound != HttpFailure::kNone) return bound;
-      if (now >= until) return HttpFailure::kStalled;
-      const int wait = std::min(Milliseconds(until - now), static_cast<int>(kSlice.count())) + 1;
-      if (https) {
-        static_cast<QSslSocket&>(*socket_).waitForEncrypted(wait);
-      } else {
-        socket_->waitForConnected(wait);
-      }
+    // One wait for the whole set-up: no byte of ours moves before it ends, so only the connection time-out and
+    // the deadline bound it. (A timed-out waitForConnected also drops the attempt, so it cannot be sliced.)
+    const Clock::time_point now = Clock::now();
+    const int wait = Milliseconds(std::min(until - now, watch_.untilDeadline(now))) + 1;
+    const bool ready = https ? static_cast<QSslSocket&>(*socket_).waitForEncrypted(wait)
+                             : socket_->waitForConnected(wait);
+    if (ready) return HttpFailure::kNone;
+    if (const HttpFailure bound = watch_.Update(moved_, received_, Clock::now()); bound != HttpFailure::kNone) {
+      return bound;
     }
+    // Still connecting or shaking hands when the time was up: the set-up stalled.
+    if (socket_->state() != QAbstractSocket::UnconnectedState) return HttpFailure::kStalled;
+    return ConnectFailure(*socket_);
   }
 
   // Sends the request and reads the answer into `reader`. Returns kNone when the answer is complete.
