@@ -57,6 +57,15 @@ class RawServer {
     fd_ = ListenOnLoopback(port_);
     thread_ = std::thread([this] { Run(); });
   }
+  // Reads nothing of a request for readDelay after the connection came, then reads it whole.
+  RawServer(std::string response, std::chrono::milliseconds readDelay)
+      : response_(std::move(response)), stall_(false), readDelay_(readDelay) {
+    fd_ = ListenOnLoopback(port_);
+    // A small receive buffer, so that a large request cannot wait in this side's kernel either.
+    const int bytes = 16 * 1024;
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    thread_ = std::thread([this] { Run(); });
+  }
   // Sends the response in the given pieces with a pause before each piece after the first.
   RawServer(std::vector<std::string> pieces, std::chrono::milliseconds pause)
       : stall_(false), pieces_(std::move(pieces)), pause_(pause) {
@@ -98,6 +107,10 @@ class RawServer {
       }
       timeval tv{10, 0};
       ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      if (readDelay_.count() > 0) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait_for(lock, readDelay_, [this] { return stopping_; });
+      }
       std::string request = ReadRequest(c);
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -155,6 +168,7 @@ class RawServer {
   bool stall_;
   std::vector<std::string> pieces_;
   std::chrono::milliseconds pause_{0};
+  std::chrono::milliseconds readDelay_{0};
   int fd_ = -1;
   int port_ = 0;
   std::thread thread_;
@@ -387,6 +401,22 @@ TEST(HttpRequestRaw, PostTextWithDefaultBlock) {
                              "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nUser-Agent: " + kUserAgent +
                              "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\n"
                              "a=1&b=2");
+}
+
+// A server that is slow to take a large body: the sending waits for it (less than the time-out at a time) and
+// the whole body arrives.
+TEST(HttpRequestRaw, LargeBodyWaitsForASlowReader) {
+  RawServer raw(OkResponse("taken"), 1500ms);
+  HttpOptions o;
+  o.method = 1;
+  o.timeoutSeconds = 5;
+  o.extraHeaders = "X: 1";
+  o.postBytes = std::string(6 * 1024 * 1024, 'b');
+  EXPECT_EQ(HttpRequest(raw.url("/big"), o), "taken");
+  EXPECT_EQ(o.failure, HttpFailure::kNone) << HttpFailureText(o.failure);
+  const auto requests = raw.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].ends_with("\r\n\r\n" + o.postBytes));
 }
 
 TEST(HttpRequestRaw, OnlyMethodOneIsPost) {
