@@ -742,6 +742,23 @@ TEST(HttpRequestRaw, RedirectToAnotherServerLeavesTheCookieBehind) {
   EXPECT_EQ(requests[0], "GET /there HTTP/1.1\r\nHost: " + second.Host() + "\r\nX-Kept: 1\r\n\r\n");
 }
 
+// Credentials in the address go as Basic credentials, to the server they name only.
+TEST(HttpRequestRaw, CredentialsInTheAddress) {
+  RawServer second(OkResponse("second"));
+  RawServer first("HTTP/1.1 302 Found\r\nLocation: " + second.url("/there") +
+                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  HttpOptions o;
+  o.extraHeaders = "X: 1";
+  EXPECT_EQ(HttpRequest("http://us%65r:pa%20ss@" + first.Host() + "/here", o), "second");
+  auto requests = first.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], "GET /here HTTP/1.1\r\nHost: " + first.Host() +
+                             "\r\nAuthorization: Basic dXNlcjpwYSBzcw==\r\nX: 1\r\n\r\n");
+  requests = second.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], "GET /there HTTP/1.1\r\nHost: " + second.Host() + "\r\nX: 1\r\n\r\n");
+}
+
 TEST(HttpRequestProxy, ProxyUserAndPasswordGoAsBasicCredentials) {
   RawServer proxy(OkResponse("via proxy"));
   HttpOptions o;

@@ -40,6 +40,7 @@ struct Target {
   std::string hostHeader;  // "name" or "name:port" when the port is not the scheme's own
   std::string path;        // origin-form: path and query, never empty
   std::string absolute;    // absolute-form, for a proxy
+  std::string credentials; // "user:password" of the address, empty when it names none
 };
 
 bool ParseTarget(const QUrl& url, Target& t) {
@@ -61,6 +62,11 @@ bool ParseTarget(const QUrl& url, Target& t) {
   t.hostHeader = host.toStdString();
   t.path = path.toStdString();
   t.absolute = (scheme + QLatin1String("://") + host + path).toStdString();
+  t.credentials.clear();
+  if (!url.userInfo().isEmpty()) {
+    t.credentials = (url.userName(QUrl::FullyDecoded) + QLatin1Char(':') + url.password(QUrl::FullyDecoded))
+                        .toStdString();
+  }
   return true;
 }
 
@@ -224,6 +230,9 @@ std::string RequestText(const char* method, const Target& target, bool viaProxy,
   text += viaProxy ? target.absolute : target.path;
   text += " HTTP/1.1\r\n";
   if (!HasRequestHeader(headers, "Host")) text += "Host: " + target.hostHeader + "\r\n";
+  if (!target.credentials.empty() && !HasRequestHeader(headers, "Authorization")) {
+    text += "Authorization: Basic " + QByteArray::fromStdString(target.credentials).toBase64().toStdString() + "\r\n";
+  }
   if (viaProxy && !options.proxyUser.empty()) {
     // proxyFlag is carried for callers that set it; Basic is the scheme every proxy understands.
     const QByteArray credentials =
