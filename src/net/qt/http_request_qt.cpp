@@ -2,9 +2,8 @@
 // connection (a TLS socket only for https, so the TLS library is loaded only then), driven by its blocking
 // waitFor* calls: the connection set-up in one wait, sending and receiving in short slices so that the bounds
 // of the exchange are checked between them; only a host-name lookup (on Qt's lookup threads) is waited for in a
-// local event loop. The request is
-// written here byte for byte, so it carries exactly the caller's headers in the caller's order, as the libcurl
-// build sends them; the answer is read by HttpResponseReader.
+// local event loop. The request is written here byte for byte, so it carries exactly the caller's headers in the
+// caller's order, as the libcurl build sends them; the answer is read by HttpResponseReader.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
