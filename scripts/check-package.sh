@@ -4,7 +4,8 @@
 #   - the package holds exactly the entries of packaging/package-contents.txt, no more and no fewer;
 #   - the desktop entry passes desktop-file-validate and the AppStream data `appstreamcli validate --no-net`;
 #   - the packaged program answers --version without a display, with the package's version;
-#   - Depends names the CJK font.
+#   - Depends names the CJK font;
+#   - the desktop program needs no libcurl (it speaks HTTP through Qt Network); nubivex-cli does.
 # Usage: scripts/check-package.sh [BUILD_DIR]   (default build/; the programs must be built in it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,6 +57,14 @@ case "$depends" in
   *"fonts-wqy-microhei | fonts-noto-cjk"*) ;;
   *) fail "Depends lacks the CJK font: $depends" ;;
 esac
+
+# NEEDED entries, one a line; held in variables, as grep -q would cut objdump short under pipefail.
+needed() { objdump -p "$1" | awk '$1 == "NEEDED" {print $2}'; }
+program_needs=$(needed "$tmp/root/usr/bin/nubivex")
+cli_needs=$(needed "$tmp/root/usr/bin/nubivex-cli")
+case "$program_needs" in *libcurl*) fail "nubivex links libcurl: ${program_needs//$'\n'/ }" ;; esac
+case "$program_needs" in *libQt6Network*) ;; *) fail "nubivex does not link Qt Network" ;; esac
+case "$cli_needs" in *libcurl*) ;; *) fail "nubivex-cli does not link libcurl" ;; esac
 
 echo "package:   $deb"
 echo "size:      $(stat -c %s "$deb") bytes; installed $(dpkg-deb -f "$deb" Installed-Size) KiB"

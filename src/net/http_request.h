@@ -1,6 +1,16 @@
 #pragma once
-// The program's only way onto the network: one blocking HTTP exchange on libcurl, safe to call from several
-// threads at once. Nothing throws; every failure gives empty bytes, and HttpOptions::failure says why.
+// The program's only way onto the network: one blocking HTTP/1.1 exchange, safe to call from several threads
+// at once. Nothing throws; every failure gives empty bytes, and HttpOptions::failure says why.
+//
+// Two builds keep this contract and send the same bytes; a program links one (net/CMakeLists.txt):
+//   - net/curl, on libcurl: for the programs without Qt.
+//   - net/qt, on Qt Network sockets: for the desktop program. Call it from worker threads that run no event
+//     loop of their own (a host-name lookup waits in a local event loop, which would also run any other work
+//     queued for the calling thread), while a QCoreApplication exists (without one it fails at once, kUnusable;
+//     the application must not be destroyed while a call runs). TLS is loaded on the first https
+//     address only. Where the builds part: the Qt build sends proxy credentials as Basic only (libcurl
+//     answers a proxy's other challenges too), adds no Proxy-Connection line, and speaks to http:// proxies
+//     only (libcurl also to SOCKS).
 //
 // Every exchange is bounded three ways (unless timeoutSeconds is -1): a stall limit (no byte moved for the
 // time-out), a minimum average speed once the grace period is over, and an overall deadline. A server on the

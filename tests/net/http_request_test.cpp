@@ -1,5 +1,7 @@
 #include "net/http_request.h"
 
+#include "net/http_exchange.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -55,6 +57,15 @@ class RawServer {
     fd_ = ListenOnLoopback(port_);
     thread_ = std::thread([this] { Run(); });
   }
+  // Reads nothing of a request for readDelay after the connection came, then reads it whole.
+  RawServer(std::string response, std::chrono::milliseconds readDelay)
+      : response_(std::move(response)), stall_(false), readDelay_(readDelay) {
+    fd_ = ListenOnLoopback(port_);
+    // A small receive buffer, so that a large request cannot wait in this side's kernel either.
+    const int bytes = 16 * 1024;
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    thread_ = std::thread([this] { Run(); });
+  }
   // Sends the response in the given pieces with a pause before each piece after the first.
   RawServer(std::vector<std::string> pieces, std::chrono::milliseconds pause)
       : stall_(false), pieces_(std::move(pieces)), pause_(pause) {
@@ -96,6 +107,10 @@ class RawServer {
       }
       timeval tv{10, 0};
       ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      if (readDelay_.count() > 0) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait_for(lock, readDelay_, [this] { return stopping_; });
+      }
       std::string request = ReadRequest(c);
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -153,6 +168,7 @@ class RawServer {
   bool stall_;
   std::vector<std::string> pieces_;
   std::chrono::milliseconds pause_{0};
+  std::chrono::milliseconds readDelay_{0};
   int fd_ = -1;
   int port_ = 0;
   std::thread thread_;
@@ -205,6 +221,21 @@ class HttpRequestTest : public ::testing::Test {
     });
     s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/target"); });
     s.Get("/target", [](const httplib::Request&, httplib::Response& res) { res.set_content("target body", "text/plain"); });
+    s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    for (int code : {301, 302, 303, 307, 308}) {
+      s.Post("/form-" + std::to_string(code), [code](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/landing", code);
+      });
+    }
+    const auto landing = [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_ = req.headers;
+      }
+      res.set_content(req.method + " " + req.body, "text/plain");
+    };
+    s.Get("/landing", landing);
+    s.Post("/landing", landing);
     s.Get("/content-location", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Content-Location", "/x");
       res.set_content("cl", "text/plain");
@@ -370,6 +401,22 @@ TEST(HttpRequestRaw, PostTextWithDefaultBlock) {
                              "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nUser-Agent: " + kUserAgent +
                              "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\n"
                              "a=1&b=2");
+}
+
+// A server that is slow to take a large body: the sending waits for it (less than the time-out at a time) and
+// the whole body arrives.
+TEST(HttpRequestRaw, LargeBodyWaitsForASlowReader) {
+  RawServer raw(OkResponse("taken"), 1500ms);
+  HttpOptions o;
+  o.method = 1;
+  o.timeoutSeconds = 5;
+  o.extraHeaders = "X: 1";
+  o.postBytes = std::string(6 * 1024 * 1024, 'b');
+  EXPECT_EQ(HttpRequest(raw.url("/big"), o), "taken");
+  EXPECT_EQ(o.failure, HttpFailure::kNone) << HttpFailureText(o.failure);
+  const auto requests = raw.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].ends_with("\r\n\r\n" + o.postBytes));
 }
 
 TEST(HttpRequestRaw, OnlyMethodOneIsPost) {
@@ -544,6 +591,35 @@ TEST(HttpRequestFailure, StallInTheMiddleOfTheBodyTimesOut) {
   ExpectFailureShape(o);
 }
 
+// A server whose queue of connections is full never completes a new one: the connection set-up stalls, and
+// the time-out ends it as a stall, neither at once nor never.
+TEST(HttpRequestFailure, ConnectionThatNeverCompletesIsAStall) {
+  int port = 0;
+  const int fd = ListenOnLoopback(port, /*listenToo=*/false);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::listen(fd, 0), 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  std::vector<int> fillers;  // never accepted: they fill the queue, and further connections are not answered
+  for (int i = 0; i < 3; ++i) {
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers.push_back(c);
+  }
+  HttpOptions o;
+  o.timeoutSeconds = 2;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(HttpRequest("http://127.0.0.1:" + std::to_string(port) + "/", o), "");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(o.failure, HttpFailure::kStalled) << HttpFailureText(o.failure);
+  EXPECT_GT(took, 1500ms);
+  EXPECT_LT(took, 10s);
+  for (int c : fillers) ::close(c);
+  ::close(fd);
+}
+
 TEST(HttpRequestTimeout, ZeroOrNegativeMeansFifteenSeconds) {
   // The callers' form (the short overload, time-out left at 0) and an explicit -5, against servers that never
   // answer. Both run at once; each must give up after about fifteen seconds, neither at once nor never.
@@ -622,6 +698,123 @@ TEST(HttpRequestProxy, RequestGoesThroughTheProxy) {
   const auto requests = proxy.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].rfind("GET http://127.0.0.1:9/through HTTP/1.1\r\n", 0), 0u) << requests[0];
+}
+
+// A redirected form is asked for again as a plain GET, unless the server asked for the same request (307, 308);
+// the caller's headers go along either way.
+TEST_F(HttpRequestTest, RedirectedPostBecomesGetExceptFor307And308) {
+  const struct {
+    int code;
+    std::string body;
+  } cases[] = {
+      {301, "GET "}, {302, "GET "}, {303, "GET "}, {307, "POST a=1"}, {308, "POST a=1"},
+  };
+  for (const auto& c : cases) {
+    HttpOptions o;
+    o.method = 1;
+    o.postText = "a=1";
+    o.extraHeaders = "X-Kept: yes\r\nContent-Type: application/x-www-form-urlencoded";
+    EXPECT_EQ(HttpRequest(http_.url("/form-" + std::to_string(c.code)), o), c.body) << c.code;
+    EXPECT_EQ(o.status, 200) << c.code;
+    const httplib::Headers h = Seen();
+    EXPECT_EQ(h.count("X-Kept"), 1u) << c.code;
+  }
+}
+
+TEST_F(HttpRequestTest, RedirectLoopIsUnusable) {
+  HttpOptions o;
+  EXPECT_EQ(HttpRequest(http_.url("/loop"), o), "");
+  EXPECT_EQ(o.failure, HttpFailure::kUnusable);
+  EXPECT_EQ(o.status, 0);
+}
+
+// The caller's cookies were meant for the server asked; a redirect to another one does not carry them.
+TEST(HttpRequestRaw, RedirectToAnotherServerLeavesTheCookieBehind) {
+  RawServer second(OkResponse("second"));
+  RawServer first("HTTP/1.1 302 Found\r\nLocation: " + second.url("/there") +
+                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  HttpOptions o;
+  o.cookies = "session=1";
+  o.extraHeaders = "X-Kept: 1";
+  EXPECT_EQ(HttpRequest(first.url("/here"), o), "second");
+  const auto requests = second.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], "GET /there HTTP/1.1\r\nHost: " + second.Host() + "\r\nX-Kept: 1\r\n\r\n");
+}
+
+// Credentials in the address go as Basic credentials, to the server they name only.
+TEST(HttpRequestRaw, CredentialsInTheAddress) {
+  RawServer second(OkResponse("second"));
+  RawServer first("HTTP/1.1 302 Found\r\nLocation: " + second.url("/there") +
+                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  HttpOptions o;
+  o.extraHeaders = "X: 1";
+  EXPECT_EQ(HttpRequest("http://us%65r:pa%20ss@" + first.Host() + "/here", o), "second");
+  auto requests = first.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], "GET /here HTTP/1.1\r\nHost: " + first.Host() +
+                             "\r\nAuthorization: Basic dXNlcjpwYSBzcw==\r\nX: 1\r\n\r\n");
+  requests = second.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], "GET /there HTTP/1.1\r\nHost: " + second.Host() + "\r\nX: 1\r\n\r\n");
+}
+
+TEST(HttpRequestProxy, ProxyUserAndPasswordGoAsBasicCredentials) {
+  RawServer proxy(OkResponse("via proxy"));
+  HttpOptions o;
+  o.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+  o.proxyUser = "user";
+  o.proxyPassword = "secret";
+  o.extraHeaders = "X: 1";
+  EXPECT_EQ(HttpRequest("http://127.0.0.1:9/through?q=1", o), "via proxy");
+  const auto requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  // libcurl adds a Proxy-Connection line of its own; what matters is the address, the host and the credentials.
+  EXPECT_EQ(requests[0].rfind("GET http://127.0.0.1:9/through?q=1 HTTP/1.1\r\nHost: 127.0.0.1:9\r\n"
+                              "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n", 0), 0u) << requests[0];
+  EXPECT_NE(requests[0].find("\r\nX: 1\r\n"), std::string::npos) << requests[0];
+}
+
+// How an answer is framed, and how a broken or cut-short one ends.
+TEST(HttpRequestRaw, AnswerFraming) {
+  // Header text of about `bytes` in lines of a kilobyte.
+  const auto headOf = [](std::size_t bytes) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+    while (head.size() + 1014 < bytes) head += "X-Filler: " + std::string(1000, 'f') + "\r\n";
+    return head + "\r\nok";
+  };
+  const struct {
+    const char* what;
+    std::string response;
+    std::string body;
+    HttpFailure failure;
+    long status;
+  } cases[] = {
+      {"chunked, with an extension and a trailer",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n6\r\n world\r\n0\r\nT: 1\r\n\r\n",
+       "hello world", HttpFailure::kNone, 200},
+      {"to the end of the connection", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end",
+       "until the end", HttpFailure::kNone, 200},
+      {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\n" + OkResponse("final"), "final",
+       HttpFailure::kNone, 200},
+      {"no content", "HTTP/1.1 204 No Content\r\n\r\n", "", HttpFailure::kNone, 204},
+      {"LF line ends", "HTTP/1.1 200 OK\nContent-Length: 2\n\nlf", "lf", HttpFailure::kNone, 200},
+      {"a body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", "", HttpFailure::kUnusable, 0},
+      {"a chunked body cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", "",
+       HttpFailure::kUnusable, 0},
+      {"nothing at all", "", "", HttpFailure::kUnusable, 0},
+      {"a length over the cap", "HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\nx", "", HttpFailure::kTooLarge, 0},
+      {"header text just under its cap", headOf(kMaxHeaderBytes - 1024), "ok", HttpFailure::kNone, 200},
+      {"header text over its cap", headOf(kMaxHeaderBytes + 2048), "", HttpFailure::kTooLarge, 0},
+  };
+  for (const auto& c : cases) {
+    RawServer raw(c.response);  // closes the connection after the response
+    HttpOptions o;
+    o.timeoutSeconds = 5;
+    EXPECT_EQ(HttpRequest(raw.url("/"), o), c.body) << c.what;
+    EXPECT_EQ(o.failure, c.failure) << c.what << ": " << HttpFailureText(o.failure);
+    EXPECT_EQ(o.status, c.status) << c.what;
+  }
 }
 
 // Each way a request can end is told apart, so a message can say what happened.
