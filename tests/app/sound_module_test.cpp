@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "alarms/sound_module.h"
-#include "support/files.h"
+#include "../support/files.h"
 #include "ui/artwork.h"
 
 namespace nubivex::testing {
