@@ -110,13 +110,7 @@ MainWindow::MainWindow(QWidget* parent) : ui::SkinWindow(QSize(kWidth, kHeight),
   BuildWindowControls();
   BuildLoadingPage(form_.Pages->Page(0));
   BuildMainPage(form_.Pages->Page(1));
-  // Both forecast lists stand at the same place, so switching between them moves nothing.
-  sevenDay_ = BuildForecastPage(form_.Pages->Page(2), QStringLiteral("超级列表框EX_七日"), QRect(8, 5, 578, 288),
-                                QStringLiteral("标签EX3"), QRect(12, 296, 67, 26), QStringLiteral("7日数据"),
-                                QStringLiteral("按钮EX5"));
-  fifteenDay_ = BuildForecastPage(form_.Pages->Page(3), QStringLiteral("超级列表框EX_十五日"), QRect(8, 5, 578, 288),
-                                  QStringLiteral("标签EX7"), QRect(13, 296, 98, 26), QStringLiteral("8-15日数据"),
-                                  QStringLiteral("按钮EX8"));
+  // Pages 2 and 3, the forecasts, are built on first use (SevenDay, FifteenDay, ShowPage).
   // Page 4 stays empty: nothing in the program leads there.
   BuildSettingsPage(form_.Pages->Page(5));
   BuildAboutPage(form_.Pages->Page(6));
@@ -185,6 +179,32 @@ void MainWindow::BuildWindowControls() {
   ConnectPageButton(settings, Page::Settings);
   ConnectPageButton(about, Page::About);
   ConnectPageButton(custom, Page::CityCode);
+}
+
+void MainWindow::ShowPage(Page page) {
+  if (page == Page::SevenDay) SevenDay();
+  if (page == Page::FifteenDay) FifteenDay();
+  form_.Pages->SetCurrentPage(static_cast<int>(page));
+}
+
+// Both forecast lists stand at the same place, so switching between them moves nothing.
+const ForecastPage& MainWindow::SevenDay() {
+  if (sevenDay_.List == nullptr) {
+    sevenDay_ = BuildForecastPage(form_.Pages->Page(static_cast<int>(Page::SevenDay)),
+                                  QStringLiteral("超级列表框EX_七日"), QRect(8, 5, 578, 288), QStringLiteral("标签EX3"),
+                                  QRect(12, 296, 67, 26), QStringLiteral("7日数据"), QStringLiteral("按钮EX5"));
+  }
+  return sevenDay_;
+}
+
+const ForecastPage& MainWindow::FifteenDay() {
+  if (fifteenDay_.List == nullptr) {
+    fifteenDay_ = BuildForecastPage(form_.Pages->Page(static_cast<int>(Page::FifteenDay)),
+                                    QStringLiteral("超级列表框EX_十五日"), QRect(8, 5, 578, 288),
+                                    QStringLiteral("标签EX7"), QRect(13, 296, 98, 26), QStringLiteral("8-15日数据"),
+                                    QStringLiteral("按钮EX8"));
+  }
+  return fifteenDay_;
 }
 
 void MainWindow::ConnectPageButton(ui::Button* button, Page page) {
@@ -286,6 +306,10 @@ ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listNam
   auto* back = MakeButton(page, backName, QRect(493, 296, 88, 26), QStringLiteral("返回主页"));
   // Back to the main page; the marker stays where it is.
   connect(back, &ui::Button::clicked, this, [this] { ShowPage(Page::Main); });
+  // Built after the window was shown, the page's controls would stay hidden without being asked to show.
+  for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide)) control->show();
+  }
   return {list, back};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The program's only main window and its typed form. MainWindow builds every control once, gives each its form
-// name (objectName and accessible description, for the end-to-end tests and screen readers) and hands the
-// controls out as one struct per page. Program code holds these typed pointers and never looks a control up by
+// The program's only main window and its typed form. MainWindow builds every control once (the forecast pages
+// on first use, see SevenDay), gives each its form name (objectName and accessible description, for the
+// end-to-end tests and screen readers) and hands the controls out as one struct per page. Program code holds these typed pointers and never looks a control up by
 // its name, so a misspelt control is a compile error. The window owns the controls; the pointers stay valid as
 // long as the window lives. Program logic (start-up, refresh, forecasts, search, preferences) lives elsewhere.
 #include <QTimer>
@@ -24,12 +24,15 @@ class MainWindow : public ui::SkinWindow {
   explicit MainWindow(QWidget* parent = nullptr);
   // Shows the window and brings it to the front (a second copy of the program asks for this).
   void BringToFront();
-  void ShowPage(Page page) { form_.Pages->SetCurrentPage(static_cast<int>(page)); }
+  // Shows the page, building it first if it is a forecast page not built yet.
+  void ShowPage(Page page);
 
   const WindowControls& Controls() const { return form_; }
   const MainPage& Main() const { return main_; }
-  const ForecastPage& SevenDay() const { return sevenDay_; }
-  const ForecastPage& FifteenDay() const { return fifteenDay_; }
+  // The forecast pages are built when first shown or first asked for here, not with the window: many runs never
+  // open them, and their lists are the largest controls of the form (about 0.3 MiB each while they exist).
+  const ForecastPage& SevenDay();
+  const ForecastPage& FifteenDay();
   const SettingsPage& Settings() const { return settings_; }
   const AboutPage& About() const { return about_; }
   const CityPage& City() const { return city_; }

@@ -175,6 +175,11 @@ class MainWindowTest : public ::testing::Test {
     WaitFor([] { return RunningSlowMotionTasks() == 0; });
     window.reset();
   }
+  // The forecast pages are built on first use; tests of the whole form build them first.
+  void BuildForecastPages() {
+    window->SevenDay();
+    window->FifteenDay();
+  }
   Button* button(const char* name) { return window->findChild<Button*>(QString::fromUtf8(name)); }
   Panel* marker() { return window->Marker(); }
   int page() { return window->Pages()->CurrentPage(); }
@@ -186,6 +191,7 @@ class MainWindowTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(MainWindowTest, EveryControlIsFoundByItsFormNameOnItsPageWithPlaceSizeAndText) {
+  BuildForecastPages();
   PageControl* pages = window->Pages();
   std::set<QString> seen;
   for (const Control& c : kControls) {
@@ -206,6 +212,40 @@ TEST_F(MainWindowTest, EveryControlIsFoundByItsFormNameOnItsPageWithPlaceSizeAnd
     }
     EXPECT_EQ(w->accessibleDescription(), QString::fromUtf8(c.name)) << "assistive technology sees the form name";
   }
+}
+
+TEST_F(MainWindowTest, ForecastPagesAreBuiltOnceWhenFirstShownOrFilled) {
+  PageControl* pages = window->Pages();
+  const auto controls = [&](Page page) {
+    return pages->Page(static_cast<int>(page))->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+  };
+  EXPECT_EQ(controls(Page::SevenDay), 0);
+  EXPECT_EQ(controls(Page::FifteenDay), 0);
+
+  // Shown by the program: built, and every control visible although the window was already on screen.
+  window->ShowPage(Page::SevenDay);
+  EXPECT_EQ(page(), 2);
+  ASSERT_EQ(controls(Page::SevenDay), 3);  // list, label, back button
+  for (QWidget* w : pages->Page(2)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+  EXPECT_EQ(controls(Page::FifteenDay), 0);
+  const ForecastPage seven = window->SevenDay();
+  EXPECT_EQ(seven.List, window->findChild<SuperList*>(QStringLiteral("超级列表框EX_七日")));
+
+  // Asked for (to be filled) before it is shown: built hidden, once.
+  SuperList* fifteen = window->FifteenDay().List;
+  ASSERT_NE(fifteen, nullptr);
+  EXPECT_FALSE(fifteen->isVisible());
+  EXPECT_EQ(window->FifteenDay().List, fifteen);
+  window->ShowPage(Page::FifteenDay);
+  EXPECT_TRUE(fifteen->isVisible());
+  EXPECT_EQ(controls(Page::FifteenDay), 3);
+  EXPECT_EQ(window->SevenDay().List, seven.List);
+  EXPECT_EQ(window->findChildren<SuperList*>(QStringLiteral("超级列表框EX_七日")).size(), 1);
+
+  // Its back button works as the form's does.
+  button("按钮EX8")->click();
+  EXPECT_EQ(page(), 1);
 }
 
 TEST_F(MainWindowTest, WindowTitleSizePagesAndStartState) {
@@ -240,6 +280,7 @@ TEST_F(MainWindowTest, WindowTitleSizePagesAndStartState) {
 }
 
 TEST_F(MainWindowTest, PicturesListsAndHintStartAsInTheForm) {
+  BuildForecastPages();
   EXPECT_EQ(window->findChild<PictureBox*>(QStringLiteral("图片框_天气状态标识"))->Picture(), SunnyPicture());
   EXPECT_EQ(window->findChild<PictureBox*>(QStringLiteral("图片框_天气状态标识1"))->Picture(), SunnyPicture());
   EXPECT_TRUE(window->findChild<PictureBox*>(QStringLiteral("图片框EX2"))->Animating()) << "loading page shown";
@@ -333,6 +374,7 @@ TEST(MainWindowLook, ColoursStayTheKitsOnADarkDesktop) {
 }
 
 TEST_F(MainWindowTest, ReadableControlsHaveAccessibleNames) {
+  BuildForecastPages();
   for (Label* label : window->findChildren<Label*>()) {
     EXPECT_EQ(label->accessibleName(), label->text()) << label->objectName().toStdString();
   }
@@ -431,7 +473,7 @@ TEST_F(MainWindowTest, BackButtonsShowTheMainPageAndLeaveTheMarker) {
   ASSERT_TRUE(GlidesDone());
   ASSERT_EQ(marker()->Top(), 248);
   for (auto [back, from] : {std::pair{"按钮EX5", 2}, std::pair{"按钮EX8", 3}}) {
-    window->Pages()->SetCurrentPage(from);
+    window->ShowPage(static_cast<Page>(from));
     QTest::mouseClick(button(back), Qt::LeftButton);
     EXPECT_EQ(page(), 1) << back;
     EXPECT_EQ(RunningSlowMotionTasks(), 0) << back;
@@ -440,6 +482,7 @@ TEST_F(MainWindowTest, BackButtonsShowTheMainPageAndLeaveTheMarker) {
 }
 
 TEST_F(MainWindowTest, NoButtonLeadsToPageFour) {
+  BuildForecastPages();
   std::set<int> shown;
   QObject::connect(window->Pages(), &QStackedWidget::currentChanged, window.get(), [&](int p) { shown.insert(p); });
   const QList<Button*> buttons = window->findChildren<Button*>();
