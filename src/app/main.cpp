@@ -6,9 +6,6 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +18,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "nubivex_version.h"
 #include "settings/settings.h"
@@ -72,12 +70,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-#if defined(__GLIBC__)
-  // Large blocks (decoded pictures: ui::PictureBox lets them go when it stops painting) each get a mapping of
-  // their own and go back to the system when freed. Left to itself, glibc raises this threshold after the first
-  // large free and keeps later large blocks in the heap, whose freed memory stays with the idle program.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
+  // Decoded pictures come and go (ui::PictureBox lets them go when it stops painting).
+  nubivex::KeepLargeBlocksOutOfTheHeap();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nubivex"));
   // Wayland's app id: the compositor ties the windows to the installed menu entry and shows its name and icon.
