@@ -110,11 +110,11 @@ MainWindow::MainWindow(QWidget* parent) : ui::SkinWindow(QSize(kWidth, kHeight),
   BuildWindowControls();
   BuildLoadingPage(form_.Pages->Page(0));
   BuildMainPage(form_.Pages->Page(1));
-  // Pages 2 and 3, the forecasts, are built on first use (SevenDay, FifteenDay, ShowPage).
+  // Pages 2 and 3, the forecasts, and 7, the city code page, are built on first use (SevenDay, FifteenDay, City,
+  // ShowPage).
   // Page 4 stays empty: nothing in the program leads there.
   BuildSettingsPage(form_.Pages->Page(5));
   BuildAboutPage(form_.Pages->Page(6));
-  BuildCityPage(form_.Pages->Page(7));
   ShowPage(Page::Loading);
 
   // Captions the program fills from downloaded data or the build may be longer than the form planned for.
@@ -184,6 +184,7 @@ void MainWindow::BuildWindowControls() {
 void MainWindow::ShowPage(Page page) {
   if (page == Page::SevenDay) SevenDay();
   if (page == Page::FifteenDay) FifteenDay();
+  if (page == Page::CityCode) City();
   form_.Pages->SetCurrentPage(static_cast<int>(page));
 }
 
@@ -193,6 +194,7 @@ const ForecastPage& MainWindow::SevenDay() {
     sevenDay_ = BuildForecastPage(form_.Pages->Page(static_cast<int>(Page::SevenDay)),
                                   QStringLiteral("超级列表框EX_七日"), QRect(8, 5, 578, 288), QStringLiteral("标签EX3"),
                                   QRect(12, 296, 67, 26), QStringLiteral("7日数据"), QStringLiteral("按钮EX5"));
+    PageBuilt(Page::SevenDay);
   }
   return sevenDay_;
 }
@@ -203,8 +205,34 @@ const ForecastPage& MainWindow::FifteenDay() {
                                     QStringLiteral("超级列表框EX_十五日"), QRect(8, 5, 578, 288),
                                     QStringLiteral("标签EX7"), QRect(13, 296, 98, 26), QStringLiteral("8-15日数据"),
                                     QStringLiteral("按钮EX8"));
+    PageBuilt(Page::FifteenDay);
   }
   return fifteenDay_;
+}
+
+const CityPage& MainWindow::City() {
+  if (city_.Words == nullptr) {
+    BuildCityPage(form_.Pages->Page(static_cast<int>(Page::CityCode)));
+    PageBuilt(Page::CityCode);
+  }
+  return city_;
+}
+
+bool MainWindow::Built(Page page) const {
+  switch (page) {
+    case Page::SevenDay: return sevenDay_.List != nullptr;
+    case Page::FifteenDay: return fifteenDay_.List != nullptr;
+    case Page::CityCode: return city_.Words != nullptr;
+    default: return true;
+  }
+}
+
+void MainWindow::PageBuilt(Page page) {
+  QWidget* built = form_.Pages->Page(static_cast<int>(page));
+  for (QWidget* control : built->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide)) control->show();
+  }
+  emit pageBuilt(page);
 }
 
 void MainWindow::ConnectPageButton(ui::Button* button, Page page) {
@@ -306,10 +334,6 @@ ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listNam
   auto* back = MakeButton(page, backName, QRect(493, 296, 88, 26), QStringLiteral("返回主页"));
   // Back to the main page; the marker stays where it is.
   connect(back, &ui::Button::clicked, this, [this] { ShowPage(Page::Main); });
-  // Built after the window was shown, the page's controls would stay hidden without being asked to show.
-  for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide)) control->show();
-  }
   return {list, back};
 }
 

@@ -10,6 +10,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "app/main_window.h"
 #include "qt_env.h"
@@ -175,10 +176,11 @@ class MainWindowTest : public ::testing::Test {
     WaitFor([] { return RunningSlowMotionTasks() == 0; });
     window.reset();
   }
-  // The forecast pages are built on first use; tests of the whole form build them first.
-  void BuildForecastPages() {
+  // The forecast pages and the city code page are built on first use; tests of the whole form build them first.
+  void BuildLazyPages() {
     window->SevenDay();
     window->FifteenDay();
+    window->City();
   }
   Button* button(const char* name) { return window->findChild<Button*>(QString::fromUtf8(name)); }
   Panel* marker() { return window->Marker(); }
@@ -191,7 +193,7 @@ class MainWindowTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(MainWindowTest, EveryControlIsFoundByItsFormNameOnItsPageWithPlaceSizeAndText) {
-  BuildForecastPages();
+  BuildLazyPages();
   PageControl* pages = window->Pages();
   std::set<QString> seen;
   for (const Control& c : kControls) {
@@ -214,13 +216,18 @@ TEST_F(MainWindowTest, EveryControlIsFoundByItsFormNameOnItsPageWithPlaceSizeAnd
   }
 }
 
-TEST_F(MainWindowTest, ForecastPagesAreBuiltOnceWhenFirstShownOrFilled) {
+TEST_F(MainWindowTest, ForecastAndCityPagesAreBuiltOnceWhenFirstShownOrUsed) {
   PageControl* pages = window->Pages();
   const auto controls = [&](Page page) {
     return pages->Page(static_cast<int>(page))->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
   };
-  EXPECT_EQ(controls(Page::SevenDay), 0);
-  EXPECT_EQ(controls(Page::FifteenDay), 0);
+  std::vector<Page> built;
+  QObject::connect(window.get(), &MainWindow::pageBuilt, window.get(), [&](Page p) { built.push_back(p); });
+  for (Page p : {Page::SevenDay, Page::FifteenDay, Page::CityCode}) {
+    EXPECT_EQ(controls(p), 0);
+    EXPECT_FALSE(window->Built(p));
+  }
+  EXPECT_TRUE(window->Built(Page::Settings));
 
   // Shown by the program: built, and every control visible although the window was already on screen.
   window->ShowPage(Page::SevenDay);
@@ -246,6 +253,14 @@ TEST_F(MainWindowTest, ForecastPagesAreBuiltOnceWhenFirstShownOrFilled) {
   // Its back button works as the form's does.
   button("按钮EX8")->click();
   EXPECT_EQ(page(), 1);
+
+  // The city code page, from its page button.
+  button("按钮EX6")->click();
+  EXPECT_EQ(page(), 7);
+  EXPECT_EQ(controls(Page::CityCode), 6);
+  EXPECT_EQ(window->City().Words, window->findChild<EditBox*>(QStringLiteral("编辑框EX1")));
+  EXPECT_TRUE(window->City().Results->isVisible());
+  EXPECT_EQ(built, (std::vector<Page>{Page::SevenDay, Page::FifteenDay, Page::CityCode})) << "each once";
 }
 
 TEST_F(MainWindowTest, WindowTitleSizePagesAndStartState) {
@@ -280,7 +295,7 @@ TEST_F(MainWindowTest, WindowTitleSizePagesAndStartState) {
 }
 
 TEST_F(MainWindowTest, PicturesListsAndHintStartAsInTheForm) {
-  BuildForecastPages();
+  BuildLazyPages();
   EXPECT_EQ(window->findChild<PictureBox*>(QStringLiteral("图片框_天气状态标识"))->Picture(), SunnyPicture());
   EXPECT_EQ(window->findChild<PictureBox*>(QStringLiteral("图片框_天气状态标识1"))->Picture(), SunnyPicture());
   EXPECT_TRUE(window->findChild<PictureBox*>(QStringLiteral("图片框EX2"))->Animating()) << "loading page shown";
@@ -360,6 +375,7 @@ TEST(MainWindowLook, ColoursStayTheKitsOnADarkDesktop) {
   {
     MainWindow window;
     window.show();
+    window.City();  // the city code page, built after the window is shown as in use
     auto* value = window.findChild<Label*>(QStringLiteral("标签EX_天气湿度"));
     auto* edit = window.findChild<EditBox*>(QStringLiteral("编辑框EX2"));
     value->ensurePolished();
@@ -374,7 +390,7 @@ TEST(MainWindowLook, ColoursStayTheKitsOnADarkDesktop) {
 }
 
 TEST_F(MainWindowTest, ReadableControlsHaveAccessibleNames) {
-  BuildForecastPages();
+  BuildLazyPages();
   for (Label* label : window->findChildren<Label*>()) {
     EXPECT_EQ(label->accessibleName(), label->text()) << label->objectName().toStdString();
   }
@@ -482,7 +498,7 @@ TEST_F(MainWindowTest, BackButtonsShowTheMainPageAndLeaveTheMarker) {
 }
 
 TEST_F(MainWindowTest, NoButtonLeadsToPageFour) {
-  BuildForecastPages();
+  BuildLazyPages();
   std::set<int> shown;
   QObject::connect(window->Pages(), &QStackedWidget::currentChanged, window.get(), [&](int p) { shown.insert(p); });
   const QList<Button*> buttons = window->findChildren<Button*>();
