@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev
+  qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev libpng-dev
   libcurl4-openssl-dev nlohmann-json3-dev libsimpleini-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,11 +1,10 @@
 #include "alarms/alert_sound.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QSoundEffect>
-#include <QUrl>
-#include <QVariant>
+#include <cstdio>
 
+#include <QCoreApplication>
+
+#include "alarms/sound_module.h"
 #include "ui/artwork.h"
 
 namespace nubivex::alarms {
@@ -16,25 +15,6 @@ std::function<void()>& Player() {
   return player;
 }
 
-// One effect for the whole run, owned by the application so it goes before Qt does. Loading the sample
-// happens on Qt's own thread; keeping the effect alive avoids tearing it down half-loaded when a pop-up goes.
-QSoundEffect* Effect() {
-  static QPointer<QSoundEffect> effect;
-  if (effect.isNull() && QCoreApplication::instance() != nullptr) {
-    effect = new QSoundEffect(QCoreApplication::instance());
-    effect->setLoopCount(1);
-    effect->setSource(QUrl(QString::fromLatin1(ui::kAlertSoundUrl)));
-    QObject::connect(effect.data(), &QSoundEffect::statusChanged, effect.data(), [] {
-      QSoundEffect* e = effect.data();
-      if (e != nullptr && e->status() == QSoundEffect::Ready && e->property("nubivexPending").toBool()) {
-        e->setProperty("nubivexPending", false);
-        e->play();
-      }
-    });
-  }
-  return effect.data();
-}
-
 }  // namespace
 
 void PlayAlertSound() {
@@ -42,13 +22,17 @@ void PlayAlertSound() {
     Player()();
     return;
   }
-  QSoundEffect* e = Effect();
-  if (e == nullptr) return;
-  switch (e->status()) {
-    case QSoundEffect::Ready: e->play(); break;
-    case QSoundEffect::Error: break;  // no device or no decoder: stay silent
-    default: e->setProperty("nubivexPending", true); break;
-  }
+  if (QCoreApplication::instance() == nullptr) return;
+  // Opened on the first sound, tried once per run: a missing or broken module is said once, then the
+  // program stays silent.
+  static const SoundModule module = [] {
+    QString error;
+    SoundModule opened = SoundModule::Open(SoundModulePath(), &error);
+    if (opened.IsNull())
+      std::fprintf(stderr, "nubivex: the alert sound stays silent: %s\n", error.toLocal8Bit().constData());
+    return opened;
+  }();
+  module.Play(ui::kAlertSoundUrl);
 }
 
 void SetAlertSoundPlayer(std::function<void()> player) { Player() = std::move(player); }

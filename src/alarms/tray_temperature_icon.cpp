@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ui/artwork.h"
+#include "ui/picture_file.h"
 
 namespace nubivex::alarms {
 namespace {
@@ -22,7 +23,7 @@ QImage PictureAt(int k, int n) {
     const int from = n == 16 ? 16 : 32;
     source = ui::TrayIcon(k).pixmap(QSize(from, from)).toImage();
   } else {
-    source = QImage::fromData(ui::WeatherPictureBytes(k));
+    source = ui::DecodePicture(ui::WeatherPictureBytes(k));
   }
   if (source.isNull()) return {};
   source = source.convertToFormat(QImage::Format_ARGB32);

@@ -20,30 +20,38 @@ bool IsBlank(const QString& text) { return TextRemoveSpaces(S(text)).empty(); }
 }  // namespace
 
 CitySearchPage::CitySearchPage(MainWindow& window, const WeatherSource& source, SettingsFile settings, QObject* parent)
-    : QObject(parent), window_(window), page_(window.City()), source_(source), settings_(std::move(settings)) {
-  connect(page_.Words, &ui::EditBox::focusChanged, this, &CitySearchPage::OnSearchBoxFocus);
-  connect(page_.Words, &ui::EditBox::keyPressed, this, &CitySearchPage::OnSearchBoxKey);
-  // A click on the search button must not take the focus from the search box: losing it would bring the hint
-  // back into a box the user has just emptied, and the search would then not run. Tab still reaches it.
-  page_.Search->setFocusPolicy(Qt::TabFocus);
-  connect(page_.Search, &ui::Button::clicked, this, &CitySearchPage::StartCitySearch);
-  connect(page_.Results, &ui::SuperList::rowChosen, this, &CitySearchPage::OnResultDoubleClicked);
-  connect(page_.Confirm, &ui::Button::clicked, this, &CitySearchPage::OnConfirmCode);
+    : QObject(parent), window_(window), source_(source), settings_(std::move(settings)) {
   connect(window_.Pages(), &QStackedWidget::currentChanged, this, [this](int page) {
     if (page == static_cast<int>(Page::CityCode)) OnPageOpened();
   });
-  connect(page_.Code, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) page_.Confirm->click();
+  // The page is built when first shown (MainWindow::City); its controls are wired then.
+  connect(&window_, &MainWindow::pageBuilt, this, [this](Page page) {
+    if (page == Page::CityCode) WireControls();
+  });
+  if (window_.Built(Page::CityCode)) WireControls();
+}
+
+void CitySearchPage::WireControls() {
+  connect(Controls().Words, &ui::EditBox::focusChanged, this, &CitySearchPage::OnSearchBoxFocus);
+  connect(Controls().Words, &ui::EditBox::keyPressed, this, &CitySearchPage::OnSearchBoxKey);
+  // A click on the search button must not take the focus from the search box: losing it would bring the hint
+  // back into a box the user has just emptied, and the search would then not run. Tab still reaches it.
+  Controls().Search->setFocusPolicy(Qt::TabFocus);
+  connect(Controls().Search, &ui::Button::clicked, this, &CitySearchPage::StartCitySearch);
+  connect(Controls().Results, &ui::SuperList::rowChosen, this, &CitySearchPage::OnResultDoubleClicked);
+  connect(Controls().Confirm, &ui::Button::clicked, this, &CitySearchPage::OnConfirmCode);
+  connect(Controls().Code, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) Controls().Confirm->click();
   });
 }
 
 bool CitySearchPage::SearchBoxInHint() const {
-  const ui::EditBox* words = page_.Words;
+  const ui::EditBox* words = Controls().Words;
   return words->Text() == kSearchHintText && words->TextColor() == ui::EditBox::kHintColor;
 }
 
 void CitySearchPage::OnSearchBoxFocus(int gained) {
-  ui::EditBox* words = page_.Words;
+  ui::EditBox* words = Controls().Words;
   if (gained != 0) {
     if (SearchBoxInHint()) {
       words->SetText(QString());
@@ -67,7 +75,7 @@ void CitySearchPage::StartCitySearch() {
   searching_ = true;
   // The words go out exactly as typed, not trimmed. They are read before the page changes: hiding the page
   // takes the focus from the box, and a blank box then gets its hint back.
-  const std::string words = S(page_.Words->Text());
+  const std::string words = S(Controls().Words->Text());
   window_.ShowPage(Page::Loading);
   receiver_.Run(
       [hosts = source_.Hosts, words] {
@@ -79,7 +87,7 @@ void CitySearchPage::StartCitySearch() {
 }
 
 void CitySearchPage::ShowSearchResults(const std::vector<CityMatch>& matches, const DocumentResult& result) {
-  ui::SuperList* list = page_.Results;
+  ui::SuperList* list = Controls().Results;
   if (!result.Fetched()) {
     // The service could not be asked: that is no answer, so the list keeps what it had and the box says why.
     // An empty list is kept for "no place found".
@@ -103,16 +111,16 @@ void CitySearchPage::ShowSearchResults(const std::vector<CityMatch>& matches, co
 }
 
 void CitySearchPage::OnResultDoubleClicked(int row) {
-  page_.Code->SetText(ui::GetItemTitle_SuperListboxEx(page_.Results, row, 1));
+  Controls().Code->SetText(ui::GetItemTitle_SuperListboxEx(Controls().Results, row, 1));
 }
 
 void CitySearchPage::OnPageOpened() {
   if (searching_) return;
-  page_.Code->SetText(Q(settings_.ReadSetting(SettingKey::Code)));
+  Controls().Code->SetText(Q(settings_.ReadSetting(SettingKey::Code)));
 }
 
 void CitySearchPage::OnConfirmCode() {
-  const QString code = page_.Code->Text();
+  const QString code = Controls().Code->Text();
   if (IsBlank(code)) return;
   // The settings reader trims the value, so the code is judged as it will be read back at the next start; a
   // code that could move a request to another address is never stored.

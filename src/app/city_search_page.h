@@ -56,8 +56,11 @@ class CitySearchPage : public QObject {
     DocumentResult Result;
   };
   void ShowSearchResults(const std::vector<CityMatch>& matches, const DocumentResult& result);
+  // Connects the page's controls, once they exist.
+  void WireControls();
+  // The page's controls; asking builds the page if it is not built yet.
+  const CityPage& Controls() const { return window_.City(); }
   MainWindow& window_;
-  const CityPage& page_;
   const WeatherSource& source_;
   SettingsFile settings_;
   bool searching_ = false;

@@ -17,13 +17,21 @@ ForecastPageKind Kind(Page page) {
 ForecastCharts::ForecastCharts(MainWindow& window, const ForecastPages& pages, std::function<bool()> chartByDefault,
                                QObject* parent)
     : QObject(parent), window_(window), pages_(pages), chartByDefault_(std::move(chartByDefault)) {
+  // The pages are built when first shown or filled; asking for their controls here would build them at start.
+  connect(&window_, &MainWindow::pageBuilt, this, [this](Page page) {
+    if (page == Page::SevenDay || page == Page::FifteenDay) WireControls(page);
+  });
   for (const Page page : {Page::SevenDay, Page::FifteenDay}) {
-    connect(Controls(page).ChartView, &ui::Button::clicked, this, [this, page] { ShowChart(page, !ChartShown(page)); });
-    connect(Controls(page).Fortnight, &ui::Button::clicked, this,
-            [this, page] { ShowFortnight(page, !FortnightShown(page)); });
-    Update(page);
+    if (window_.Built(page)) WireControls(page);
   }
   connect(&pages_, &ForecastPages::forecastShown, this, &ForecastCharts::OnForecastShown);
+}
+
+void ForecastCharts::WireControls(Page page) {
+  connect(Controls(page).ChartView, &ui::Button::clicked, this, [this, page] { ShowChart(page, !ChartShown(page)); });
+  connect(Controls(page).Fortnight, &ui::Button::clicked, this,
+          [this, page] { ShowFortnight(page, !FortnightShown(page)); });
+  Update(page);
 }
 
 const ForecastPage& ForecastCharts::Controls(Page page) const {
@@ -53,6 +61,8 @@ void ForecastCharts::OnForecastShown(int page, bool filled) {
 }
 
 void ForecastCharts::Update(Page page) {
+  // A page not built yet shows nothing; WireControls brings it up to date when it is.
+  if (!window_.Built(page)) return;
   const ForecastPage& c = Controls(page);
   const ForecastTable* own = pages_.ListedDays(page);
   const ForecastTable* other = pages_.ListedDays(OtherPage(page));

@@ -39,6 +39,8 @@ class ForecastCharts : public QObject {
   const PageState& State(Page page) const { return page == Page::SevenDay ? seven_ : fifteen_; }
   PageState& State(Page page) { return page == Page::SevenDay ? seven_ : fifteen_; }
   const ForecastPage& Controls(Page page) const;
+  // Connects a page's chart buttons and shows its view, once the window has built the page.
+  void WireControls(Page page);
   // Builds the page's chart from the listed days and shows the page's view as its state says.
   void Update(Page page);
   void OnForecastShown(int page, bool filled);

@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "nubivex_version.h"
 #include "settings/settings.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Decoded pictures come and go (ui::PictureBox lets them go when it stops painting).
+  nubivex::KeepLargeBlocksOutOfTheHeap();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nubivex"));
   // Wayland's app id: the compositor ties the windows to the installed menu entry and shows its name and icon.

@@ -111,17 +111,11 @@ MainWindow::MainWindow(QWidget* parent) : ui::SkinWindow(QSize(kWidth, kHeight),
   BuildWindowControls();
   BuildLoadingPage(form_.Pages->Page(0));
   BuildMainPage(form_.Pages->Page(1));
-  // Both forecast lists stand at the same place, so switching between them moves nothing.
-  sevenDay_ = BuildForecastPage(form_.Pages->Page(2), QStringLiteral("超级列表框EX_七日"), QRect(8, 5, 578, 288),
-                                QStringLiteral("标签EX3"), QRect(12, 296, 67, 26), QStringLiteral("7日数据"),
-                                QStringLiteral("按钮EX5"), QStringLiteral("七日"));
-  fifteenDay_ = BuildForecastPage(form_.Pages->Page(3), QStringLiteral("超级列表框EX_十五日"), QRect(8, 5, 578, 288),
-                                  QStringLiteral("标签EX7"), QRect(13, 296, 98, 26), QStringLiteral("8-15日数据"),
-                                  QStringLiteral("按钮EX8"), QStringLiteral("十五日"));
+  // Pages 2 and 3, the forecasts, and 7, the city code page, are built on first use (SevenDay, FifteenDay, City,
+  // ShowPage).
   // Page 4 stays empty: nothing in the program leads there.
   BuildSettingsPage(form_.Pages->Page(5));
   BuildAboutPage(form_.Pages->Page(6));
-  BuildCityPage(form_.Pages->Page(7));
   ShowPage(Page::Loading);
 
   // Captions the program fills from downloaded data or the build may be longer than the form planned for.
@@ -186,6 +180,61 @@ void MainWindow::BuildWindowControls() {
   ConnectPageButton(settings, Page::Settings);
   ConnectPageButton(about, Page::About);
   ConnectPageButton(custom, Page::CityCode);
+}
+
+void MainWindow::ShowPage(Page page) {
+  if (page == Page::SevenDay) SevenDay();
+  if (page == Page::FifteenDay) FifteenDay();
+  if (page == Page::CityCode) City();
+  form_.Pages->SetCurrentPage(static_cast<int>(page));
+}
+
+// Both forecast lists stand at the same place, so switching between them moves nothing.
+const ForecastPage& MainWindow::SevenDay() {
+  if (sevenDay_.List == nullptr) {
+    sevenDay_ = BuildForecastPage(form_.Pages->Page(static_cast<int>(Page::SevenDay)),
+                                  QStringLiteral("超级列表框EX_七日"), QRect(8, 5, 578, 288), QStringLiteral("标签EX3"),
+                                  QRect(12, 296, 67, 26), QStringLiteral("7日数据"), QStringLiteral("按钮EX5"),
+                                  QStringLiteral("七日"));
+    PageBuilt(Page::SevenDay);
+  }
+  return sevenDay_;
+}
+
+const ForecastPage& MainWindow::FifteenDay() {
+  if (fifteenDay_.List == nullptr) {
+    fifteenDay_ = BuildForecastPage(form_.Pages->Page(static_cast<int>(Page::FifteenDay)),
+                                    QStringLiteral("超级列表框EX_十五日"), QRect(8, 5, 578, 288),
+                                    QStringLiteral("标签EX7"), QRect(13, 296, 98, 26), QStringLiteral("8-15日数据"),
+                                    QStringLiteral("按钮EX8"), QStringLiteral("十五日"));
+    PageBuilt(Page::FifteenDay);
+  }
+  return fifteenDay_;
+}
+
+const CityPage& MainWindow::City() {
+  if (city_.Words == nullptr) {
+    BuildCityPage(form_.Pages->Page(static_cast<int>(Page::CityCode)));
+    PageBuilt(Page::CityCode);
+  }
+  return city_;
+}
+
+bool MainWindow::Built(Page page) const {
+  switch (page) {
+    case Page::SevenDay: return sevenDay_.List != nullptr;
+    case Page::FifteenDay: return fifteenDay_.List != nullptr;
+    case Page::CityCode: return city_.Words != nullptr;
+    default: return true;
+  }
+}
+
+void MainWindow::PageBuilt(Page page) {
+  QWidget* built = form_.Pages->Page(static_cast<int>(page));
+  for (QWidget* control : built->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide)) control->show();
+  }
+  emit pageBuilt(page);
 }
 
 void MainWindow::ConnectPageButton(ui::Button* button, Page page) {

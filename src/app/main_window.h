@@ -1,7 +1,7 @@
 #pragma once
-// The program's only main window and its typed form. MainWindow builds every control once, gives each its form
-// name (objectName and accessible description, for the end-to-end tests and screen readers) and hands the
-// controls out as one struct per page. Program code holds these typed pointers and never looks a control up by
+// The program's only main window and its typed form. MainWindow builds every control once (three pages on
+// first use, see SevenDay), gives each its form name (objectName and accessible description, for the
+// end-to-end tests and screen readers) and hands the controls out as one struct per page. Program code holds these typed pointers and never looks a control up by
 // its name, so a misspelt control is a compile error. The window owns the controls; the pointers stay valid as
 // long as the window lives. Program logic (start-up, refresh, forecasts, search, preferences) lives elsewhere.
 #include <QTimer>
@@ -24,19 +24,29 @@ class MainWindow : public ui::SkinWindow {
   explicit MainWindow(QWidget* parent = nullptr);
   // Shows the window and brings it to the front (a second copy of the program asks for this).
   void BringToFront();
-  void ShowPage(Page page) { form_.Pages->SetCurrentPage(static_cast<int>(page)); }
+  // Shows the page, building it first if it is a forecast page not built yet.
+  void ShowPage(Page page);
 
   const WindowControls& Controls() const { return form_; }
   const MainPage& Main() const { return main_; }
-  const ForecastPage& SevenDay() const { return sevenDay_; }
-  const ForecastPage& FifteenDay() const { return fifteenDay_; }
+  // The forecast pages and the city code page are built when first shown or first asked for here, not with the
+  // window: many runs never open them, and their lists are the largest controls of the form (about 0.3 MiB each
+  // while they exist). pageBuilt tells when.
+  const ForecastPage& SevenDay();
+  const ForecastPage& FifteenDay();
+  const CityPage& City();
+  // Whether the page's controls exist (always, but for the pages built on first use).
+  bool Built(Page page) const;
   const SettingsPage& Settings() const { return settings_; }
   const AboutPage& About() const { return about_; }
-  const CityPage& City() const { return city_; }
 
   ui::PageControl* Pages() const { return form_.Pages; }
   ui::Panel* Marker() const { return form_.Marker; }
   QTimer* RefreshTimer() const { return form_.RefreshTimer; }
+
+ signals:
+  // A page built on first use (see SevenDay) has just been built; its controls exist from now on.
+  void pageBuilt(Page page);
 
  protected:
   // A close asked by the desktop (Alt+F4, the task bar's menu) does what the close button 按钮EX2 does, so
@@ -55,6 +65,9 @@ class MainWindow : public ui::SkinWindow {
   void BuildSettingsPage(QWidget* page);
   void BuildAboutPage(QWidget* page);
   void BuildCityPage(QWidget* page);
+  // The end of building a page on first use: shows its controls (made after the window was shown, they would
+  // stay hidden) and says so.
+  void PageBuilt(Page page);
   // A page button: the marker glides from where it is now to the button, and the page changes at once.
   void ConnectPageButton(ui::Button* button, Page page);
 

@@ -109,6 +109,12 @@ void TrimWorkingSet() {
 #endif
 }
 
+void KeepLargeBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 std::string ReadFileVersion() { return NUBIVEX_VERSION; }
 
 std::string UserConfigHome() {

@@ -1,6 +1,6 @@
 #pragma once
 // What the program needs of the operating system, behind one small interface: where it runs from, who runs
-// it, its version, the memory trim after a refresh and the autostart entry. No Qt here.
+// it, its version, the allocator's settings and memory trim, and the autostart entry. No Qt here.
 #include <string>
 #include <string_view>
 
@@ -20,6 +20,10 @@ std::string FitUserName(std::string_view name);
 
 // Gives memory the allocator holds but does not use back to the system.
 void TrimWorkingSet();
+// Makes every large block (128 KiB and more) a mapping of its own that goes back to the system when freed. Left
+// to itself, glibc raises that threshold after the first large free and keeps later large blocks in the heap,
+// whose freed memory then stays with an idle program. Call once, before other threads start.
+void KeepLargeBlocksOutOfTheHeap();
 
 // The program's own version ("1.1.0.0"), from the build.
 std::string ReadFileVersion();

@@ -416,6 +416,10 @@ bool WriteIniValue(const std::string& path, const std::string& section, const st
   struct stat st {};
   if (::lstat(target->c_str(), &st) == 0 && ::access(target->c_str(), W_OK) != 0) return false;
 
+  // The program writes some keys at every start with the values they most likely hold already; a file that
+  // would come out byte for byte the same is left alone (no fresh copy, no rename, no change of time).
+  std::string unchanged;
+  if (!setAside) unchanged = content;
   IniDocument doc;
   doc.Parse(std::move(content));
   if (setAside) doc.DropUnprintableNames();
@@ -428,6 +432,7 @@ bool WriteIniValue(const std::string& path, const std::string& section, const st
   if (out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
   // A file that reads would refuse is a file lost at the next start.
   if (out.size() > kMaxParsedFileSize) return false;
+  if (!setAside && !unchanged.empty() && out == unchanged) return true;
 
   std::optional<SetAsideFile> aside;
   if (setAside) {

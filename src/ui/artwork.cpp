@@ -1,15 +1,25 @@
 #include "ui/artwork.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPixmap>
 #include <QString>
 
 #include "nubivex_version.h"
+#include "ui/picture_file.h"
 
 namespace nubivex::ui {
 
 namespace {
 
 const char* const kWeatherNames[kWeatherPictureCount] = {"sunny", "cloudy", "wind", "rain", "fog", "snow", "haze"};
+
+// QIcon::addFile would ask every image-format plugin whether the file is its own (loading them all); these
+// files are the program's own PNGs, decoded as such.
+void AddPicture(QIcon& icon, const QString& path) {
+  const QImage image = DecodePicture(ResourceBytes(path));
+  if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+}
 
 }  // namespace
 
@@ -50,17 +60,26 @@ QIcon TrayIcon(int k) {
   if (k < 1 || k > kWeatherPictureCount) return {};
   QIcon icon;
   for (int size : {16, 32})
-    icon.addFile(QStringLiteral(":/tray/%1-%2.png").arg(QLatin1String(kWeatherNames[k - 1])).arg(size), QSize(size, size));
+    AddPicture(icon, QStringLiteral(":/tray/%1-%2.png").arg(QLatin1String(kWeatherNames[k - 1])).arg(size));
   return icon;
 }
 
 QIcon ProgramIcon() {
-  QIcon compiledIn;
-  for (int size : {16, 24, 32, 48, 64, 128})
-    compiledIn.addFile(QStringLiteral(":/icons/nubivex-%1.png").arg(size), QSize(size, size));
+  // One icon for the window and the tray alike, made once: each picture added is decoded at once.
+  // Released with the application, as its pixmaps must be.
+  static QIcon icon;
+  if (!icon.isNull()) return icon;
   // An installed program finds its icon in the icon theme, where the menu entry finds it too, so a theme that
-  // restyles it restyles the window and the tray alike; run from its build folder it draws its own pictures.
-  return QIcon::fromTheme(QStringLiteral(NUBIVEX_APP_ID), compiledIn);
+  // restyles it restyles the window and the tray alike; run from its build folder it draws its own pictures,
+  // decoded only then.
+  QIcon themed = QIcon::fromTheme(QStringLiteral(NUBIVEX_APP_ID));
+  if (!themed.isNull() && !themed.availableSizes().isEmpty()) {
+    icon = themed;
+  } else {
+    for (int size : {16, 24, 32, 48, 64, 128}) AddPicture(icon, QStringLiteral(":/icons/nubivex-%1.png").arg(size));
+  }
+  qAddPostRoutine([] { icon = QIcon(); });
+  return icon;
 }
 
 QByteArray ProgramPictureBytes() { return ResourceBytes(QStringLiteral(":/icons/nubivex-128.png")); }
@@ -81,7 +100,7 @@ QByteArray AlertSoundBytes() { return ResourceBytes(QStringLiteral(":/sound/aler
 
 QIcon SearchIcon() {
   QIcon icon;
-  icon.addFile(QStringLiteral(":/ui/search.png"));
+  AddPicture(icon, QStringLiteral(":/ui/search.png"));
   return icon;
 }
 

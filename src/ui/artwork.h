@@ -32,7 +32,8 @@ int WeatherPictureIndex(const QByteArray& bytes);
 // Tray icon k (1..7, paired with weather picture k) with its 32 and 16 pixel images; null for other k.
 QIcon TrayIcon(int k);
 // The program icon: the icon theme's icon named by the application id when one is installed, else the
-// compiled-in pictures, 16 to 64 pixels (and 128 for large uses).
+// compiled-in pictures, 16 to 64 pixels (and 128 for large uses). Made on the first call and shared until the
+// application ends; UI thread only.
 QIcon ProgramIcon();
 QByteArray ProgramPictureBytes();  // the 128-pixel program picture file
 

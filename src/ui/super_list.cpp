@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/control.h"
+#include "ui/picture_file.h"
 #include "ui/theme.h"
 
 namespace nubivex::ui {
@@ -153,7 +154,7 @@ QPixmap SuperList::CellPicture(const QByteArray& imageBytes) {
   // A list shows a few weather kinds; a stream of distinct pictures must not grow the cache without end.
   if (pictures_.size() >= 32) pictures_.clear();
   QPixmap pm;
-  const QImage image = QImage::fromData(imageBytes);
+  const QImage image = DecodePicture(imageBytes);
   if (!image.isNull()) {
     const qreal dpr = devicePixelRatioF();
     const int side = qRound(kIconSize * dpr);

@@ -39,7 +39,7 @@ class CitySearchTest : public AppTest {
     ASSERT_TRUE(WaitForRefresh());
     boxes_.clear();
     page_ = &program_->CitySearch();
-    Pages()->SetCurrentPage(7);
+    window_->ShowPage(Page::CityCode);  // built when first shown
     window_->show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));

@@ -90,7 +90,12 @@ class ForecastPagesTest : public AppTest {
   }
 
   int CurrentPage() const { return Control<ui::PageControl>("选择夹EX1")->CurrentPage(); }
-  ui::SuperList* List(const char* name) const { return Control<ui::SuperList>(name); }
+  // The list as the program fills it: its page is built on first use, a fill included.
+  ui::SuperList* List(const char* name) const {
+    window_->SevenDay();
+    window_->FifteenDay();
+    return Control<ui::SuperList>(name);
+  }
   int Rows(const char* list) const { return ui::GetItemCount_SuperListboxEx(List(list)); }
   QString Cell(const char* list, int row, int column) const {
     return ui::GetItemTitle_SuperListboxEx(List(list), row, column);

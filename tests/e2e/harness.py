@@ -112,6 +112,12 @@ def free_port():
         return s.getsockname()[1]
 
 
+def mapped_files(pid):
+    """The files a running process maps (libraries, modules, fonts), from /proc/PID/maps."""
+    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as f:
+        return {fields[5].strip() for fields in (line.split(maxsplit=5) for line in f) if len(fields) == 6}
+
+
 def read_ini(path):
     parser = configparser.ConfigParser(interpolation=None, strict=False)
     parser.optionxform = str  # keys are case-sensitive in the program
@@ -305,7 +311,8 @@ class Session:
     # ---- the program ----------------------------------------------------------------------------
 
     def install_program(self, port, folder="app", extra_ini=""):
-        """Copies the program into a folder of its own with a settings file holding only [service]."""
+        """Copies the program into a folder of its own with a settings file holding only [service], and its sound
+        module to the same place relative to the copy as in the build tree."""
         binary = os.environ.get("NUBIVEX_BIN", "")
         if not os.access(binary, os.X_OK):
             raise HarnessError(f"the program is not built: {binary or 'NUBIVEX_BIN unset'}")
@@ -313,6 +320,15 @@ class Session:
         os.makedirs(target, exist_ok=True)
         exe = os.path.join(target, "nubivex")
         shutil.copy2(binary, exe)
+        module = os.environ.get("NUBIVEX_SOUND_MODULE", "")
+        if module:
+            if not os.path.isfile(module):
+                raise HarnessError(f"the sound module is not built: {module}")
+            copy = os.path.normpath(os.path.join(target, os.path.relpath(module, os.path.dirname(binary))))
+            if not copy.startswith(self.tmp + os.sep):
+                raise HarnessError(f"the sound module's place relative to the program leaves the test folder: {copy}")
+            os.makedirs(os.path.dirname(copy), exist_ok=True)
+            shutil.copy2(module, copy)
         host = f"127.0.0.1:{port}"
         with open(os.path.join(target, "NubivexConfig.ini"), "w", encoding="utf-8") as f:
             f.write(f"[service]\nDataHost={host}\nWebHost={host}\nSearchHost={host}\n{extra_ini}")

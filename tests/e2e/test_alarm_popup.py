@@ -74,7 +74,8 @@ class AlarmPopup(E2ETestCase):
     def test_guangzhou_alarms_pop_up_one_after_another(self):
         s = self.session
         port = s.start_service()
-        program = s.start_program(s.install_program(port, extra_ini="[set]\nCode=101280101\nAutoAla=1\n"))
+        # With the pop-up sound on: the first pop-up opens the sound module beside the program.
+        program = s.start_program(s.install_program(port, extra_ini="[set]\nCode=101280101\nAutoAla=1\nAlasd=1\n"))
         main = s.wait_window(timeout=20)
 
         for i, title in enumerate(GUANGZHOU_TITLES):
@@ -99,6 +100,13 @@ class AlarmPopup(E2ETestCase):
         # Closed, all three stay closed: the next pop-up pass finds nothing new.
         self.assertEqual({t: w for t, w in self.popups(program).items() if w}, {})
         self.assertTrue(program.running(), program.log())
+        # The sound module was found beside the copy of the program and brought Qt Multimedia with it; with no
+        # audio device here the sound stays silent without a word.
+        module = os.path.join(s.tmp, "lib")
+        mapped = harness.mapped_files(program.pid)
+        self.assertTrue([f for f in mapped if f.startswith(module) and f.endswith("/nubivex-sound.so")], sorted(mapped))
+        self.assertTrue([f for f in mapped if "libQt6Multimedia.so" in f], sorted(mapped))
+        self.assertNotIn("alert sound", program.log())
 
 
 if __name__ == "__main__":

@@ -50,6 +50,11 @@ class Alarms(E2ETestCase):
         # The refresh has ended and listed the alarm; a pass would have started before it ended.
         self.assertIn("大风蓝色预警", s.read_labels(program, ["标签EX_气象预警"])["标签EX_气象预警"] or "")
         self.assertEqual(s.windows(title=TITLE, visible=False), [])
+        # Without a sound to play, the sound module and Qt Multimedia stay out of the idle program; and the
+        # artwork, all PNG, is read without Qt's image-format plugins.
+        mapped = harness.mapped_files(program.pid)
+        self.assertEqual([f for f in mapped if "nubivex-sound" in f or "libQt6Multimedia" in f
+                          or "/imageformats/" in f], [])
 
     def test_summary_click_shows_each_alarm_in_a_box(self):
         s = self.session

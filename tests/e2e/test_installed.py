@@ -12,6 +12,8 @@ import harness  # noqa: E402
 from harness import E2ETestCase, read_ini, scaled, wait_until  # noqa: E402
 
 SWITCH = "滑动按钮EX_开机自动运行"
+# The one alarm of tests/fixtures/service/data/dingzhi/101010100.html.
+ALARM_TITLE = "北京市气象台发布大风蓝色预警[IV级/一般]"
 
 
 def read_desktop_entry(path):
@@ -132,6 +134,31 @@ class Installed(E2ETestCase):
         # Everything the program wrote is in the user's folders: no settings file anywhere in the tree.
         written = [os.path.join(d, f) for d, _dirs, files in os.walk(root) for f in files if f.endswith(".ini")]
         self.assertEqual(written, [])
+
+    def test_installed_program_opens_its_sound_module_for_an_alarm(self):
+        s = self.session
+        port = s.start_service()
+        root = self.install_tree()
+        bindir = os.path.join(root, "usr", "bin")
+        modules = [os.path.join(d, f) for d, _dirs, files in os.walk(os.path.join(root, "usr", "lib"))
+                   for f in files]
+        self.assertEqual([os.path.relpath(m, root) for m in modules],
+                         [f"usr/{os.environ['NUBIVEX_INSTALL_MODULEDIR']}/nubivex-sound.so"],
+                         "the sound module in the program's folder under the architecture's library folder")
+        self.make_folder_read_only(bindir)
+
+        # The recorded Beijing alarm pops up with its sound on; the first sound opens the module.
+        user_folder = os.path.join(s.config_home, "nubivex")
+        os.makedirs(user_folder)
+        host = f"127.0.0.1:{port}"
+        with open(os.path.join(user_folder, "NubivexConfig.ini"), "w", encoding="utf-8") as f:
+            f.write(f"[service]\nDataHost={host}\nWebHost={host}\nSearchHost={host}\n[set]\nAutoAla=1\nAlasd=1\n")
+        program = s.start_program(os.path.join(bindir, "nubivex"))
+        s.wait_window(timeout=20)
+        s.wait_window(title=ALARM_TITLE, timeout=30)
+        wait_until(lambda: modules[0] in harness.mapped_files(program.pid), 10, "the installed sound module to load")
+        self.assertNotIn("alert sound", program.log())
+        self.assertTrue(program.running(), program.log())
 
 
 if __name__ == "__main__":

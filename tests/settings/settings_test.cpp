@@ -532,6 +532,38 @@ TEST_F(SettingsFileTest, IniFilesAreRewrittenInPlaceWithNothingSetAside) {
   }
 }
 
+TEST_F(SettingsFileTest, AWriteThatChangesNoByteLeavesTheFileAlone) {
+  // The file as a write makes it, and the same keys written by hand in another layout.
+  ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "3"));
+  ASSERT_TRUE(WriteIniValue(path_, "set", "AlaDin", "4"));
+  const std::string written = ReadWholeFile(path_);
+  struct Case {
+    const char* name;
+    std::string content;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {"the same value, as the program wrote it", written, false},
+      {"the same value with spaces around the sign", "[set]\nExit = 3\nAlaDin=4\n", true},
+      {"another value", "[set]\nExit=1\nAlaDin=4\n", true},
+      {"no such key yet", "[set]\nAlaDin=4\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    WriteWholeFile(path_, c.content);
+    struct stat before {};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+    ASSERT_TRUE(WriteIniValue(path_, "set", "Exit", "3"));
+    struct stat after {};
+    ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+    // A rewrite renames a fresh copy over the file: another inode.
+    EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+    EXPECT_EQ(ReadIniValue(path_, "set", "Exit"), "3");
+    EXPECT_EQ(EntryNames(dir_), std::vector<std::string>{"NubivexConfig.ini"});
+  }
+}
+
 TEST_F(SettingsFileTest, AWriteNeverMakesTheFileTooLargeToRead) {
   const std::string full = SizedFile("[set]\nExit=1\n", kSettingsFileSizeLimit);
   ASSERT_EQ(full.size(), kSettingsFileSizeLimit);

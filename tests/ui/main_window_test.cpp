@@ -10,6 +10,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "app/main_window.h"
 #include "qt_env.h"
@@ -175,6 +176,12 @@ class MainWindowTest : public ::testing::Test {
     WaitFor([] { return RunningSlowMotionTasks() == 0; });
     window.reset();
   }
+  // The forecast pages and the city code page are built on first use; tests of the whole form build them first.
+  void BuildLazyPages() {
+    window->SevenDay();
+    window->FifteenDay();
+    window->City();
+  }
   Button* button(const char* name) { return window->findChild<Button*>(QString::fromUtf8(name)); }
   Panel* marker() { return window->Marker(); }
   int page() { return window->Pages()->CurrentPage(); }
@@ -186,6 +193,7 @@ class MainWindowTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(MainWindowTest, EveryControlIsFoundByItsFormNameOnItsPageWithPlaceSizeAndText) {
+  BuildLazyPages();
   PageControl* pages = window->Pages();
   std::set<QString> seen;
   for (const Control& c : kControls) {
@@ -206,6 +214,53 @@ TEST_F(MainWindowTest, EveryControlIsFoundByItsFormNameOnItsPageWithPlaceSizeAnd
     }
     EXPECT_EQ(w->accessibleDescription(), QString::fromUtf8(c.name)) << "assistive technology sees the form name";
   }
+}
+
+TEST_F(MainWindowTest, ForecastAndCityPagesAreBuiltOnceWhenFirstShownOrUsed) {
+  PageControl* pages = window->Pages();
+  const auto controls = [&](Page page) {
+    return pages->Page(static_cast<int>(page))->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+  };
+  std::vector<Page> built;
+  QObject::connect(window.get(), &MainWindow::pageBuilt, window.get(), [&](Page p) { built.push_back(p); });
+  for (Page p : {Page::SevenDay, Page::FifteenDay, Page::CityCode}) {
+    EXPECT_EQ(controls(p), 0);
+    EXPECT_FALSE(window->Built(p));
+  }
+  EXPECT_TRUE(window->Built(Page::Settings));
+
+  // Shown by the program: built, and every control visible although the window was already on screen.
+  window->ShowPage(Page::SevenDay);
+  EXPECT_EQ(page(), 2);
+  ASSERT_EQ(controls(Page::SevenDay), 3);  // list, label, back button
+  for (QWidget* w : pages->Page(2)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+  EXPECT_EQ(controls(Page::FifteenDay), 0);
+  const ForecastPage seven = window->SevenDay();
+  EXPECT_EQ(seven.List, window->findChild<SuperList*>(QStringLiteral("超级列表框EX_七日")));
+
+  // Asked for (to be filled) before it is shown: built hidden, once.
+  SuperList* fifteen = window->FifteenDay().List;
+  ASSERT_NE(fifteen, nullptr);
+  EXPECT_FALSE(fifteen->isVisible());
+  EXPECT_EQ(window->FifteenDay().List, fifteen);
+  window->ShowPage(Page::FifteenDay);
+  EXPECT_TRUE(fifteen->isVisible());
+  EXPECT_EQ(controls(Page::FifteenDay), 3);
+  EXPECT_EQ(window->SevenDay().List, seven.List);
+  EXPECT_EQ(window->findChildren<SuperList*>(QStringLiteral("超级列表框EX_七日")).size(), 1);
+
+  // Its back button works as the form's does.
+  button("按钮EX8")->click();
+  EXPECT_EQ(page(), 1);
+
+  // The city code page, from its page button.
+  button("按钮EX6")->click();
+  EXPECT_EQ(page(), 7);
+  EXPECT_EQ(controls(Page::CityCode), 6);
+  EXPECT_EQ(window->City().Words, window->findChild<EditBox*>(QStringLiteral("编辑框EX1")));
+  EXPECT_TRUE(window->City().Results->isVisible());
+  EXPECT_EQ(built, (std::vector<Page>{Page::SevenDay, Page::FifteenDay, Page::CityCode})) << "each once";
 }
 
 TEST_F(MainWindowTest, WindowTitleSizePagesAndStartState) {
@@ -240,6 +295,7 @@ TEST_F(MainWindowTest, WindowTitleSizePagesAndStartState) {
 }
 
 TEST_F(MainWindowTest, PicturesListsAndHintStartAsInTheForm) {
+  BuildLazyPages();
   EXPECT_EQ(window->findChild<PictureBox*>(QStringLiteral("图片框_天气状态标识"))->Picture(), SunnyPicture());
   EXPECT_EQ(window->findChild<PictureBox*>(QStringLiteral("图片框_天气状态标识1"))->Picture(), SunnyPicture());
   EXPECT_TRUE(window->findChild<PictureBox*>(QStringLiteral("图片框EX2"))->Animating()) << "loading page shown";
@@ -319,6 +375,7 @@ TEST(MainWindowLook, ColoursStayTheKitsOnADarkDesktop) {
   {
     MainWindow window;
     window.show();
+    window.City();  // the city code page, built after the window is shown as in use
     auto* value = window.findChild<Label*>(QStringLiteral("标签EX_天气湿度"));
     auto* edit = window.findChild<EditBox*>(QStringLiteral("编辑框EX2"));
     value->ensurePolished();
@@ -333,6 +390,7 @@ TEST(MainWindowLook, ColoursStayTheKitsOnADarkDesktop) {
 }
 
 TEST_F(MainWindowTest, ReadableControlsHaveAccessibleNames) {
+  BuildLazyPages();
   for (Label* label : window->findChildren<Label*>()) {
     EXPECT_EQ(label->accessibleName(), label->text()) << label->objectName().toStdString();
   }
@@ -431,7 +489,7 @@ TEST_F(MainWindowTest, BackButtonsShowTheMainPageAndLeaveTheMarker) {
   ASSERT_TRUE(GlidesDone());
   ASSERT_EQ(marker()->Top(), 248);
   for (auto [back, from] : {std::pair{"按钮EX5", 2}, std::pair{"按钮EX8", 3}}) {
-    window->Pages()->SetCurrentPage(from);
+    window->ShowPage(static_cast<Page>(from));
     QTest::mouseClick(button(back), Qt::LeftButton);
     EXPECT_EQ(page(), 1) << back;
     EXPECT_EQ(RunningSlowMotionTasks(), 0) << back;
@@ -440,6 +498,7 @@ TEST_F(MainWindowTest, BackButtonsShowTheMainPageAndLeaveTheMarker) {
 }
 
 TEST_F(MainWindowTest, NoButtonLeadsToPageFour) {
+  BuildLazyPages();
   std::set<int> shown;
   QObject::connect(window->Pages(), &QStackedWidget::currentChanged, window.get(), [&](int p) { shown.insert(p); });
   const QList<Button*> buttons = window->findChildren<Button*>();

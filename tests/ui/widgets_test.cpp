@@ -149,6 +149,37 @@ TEST(PictureBox, DrawsThePictureScaledIntoItsSize) {
   EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
 }
 
+TEST(PictureBox, HoldsDecodedPixelsOnlyWhileItPaints) {
+  QWidget window;
+  window.resize(200, 200);
+  PictureBox shown(&window);
+  shown.setGeometry(0, 0, 88, 88);
+  PictureBox never(&window);
+  never.setGeometry(100, 0, 88, 88);
+  never.hide();  // as on a page nobody has opened
+  shown.SetPicture(SunnyPicture());
+  never.SetPicture(SunnyPicture());
+  EXPECT_FALSE(shown.HoldsPixels()) << "nothing decoded before the first paint";
+
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return shown.HoldsPixels(); }));
+  EXPECT_FALSE(never.HoldsPixels());
+  // Painting goes on: the pixels stay (a repaint every second keeps them) ...
+  QTest::qWait(PictureBox::kKeepPixelsMs / 2);
+  shown.repaint();
+  QTest::qWait(PictureBox::kKeepPixelsMs / 2 + 200);
+  EXPECT_TRUE(shown.HoldsPixels());
+  // ... and go once it stops; the next paint decodes again and draws the same.
+  EXPECT_TRUE(WaitFor([&] { return !shown.HoldsPixels(); }, PictureBox::kKeepPixelsMs + 2000));
+  QImage shot(88, 88, QImage::Format_ARGB32);
+  shot.fill(Qt::transparent);
+  shown.render(&shot);
+  EXPECT_GT(qAlpha(shot.pixel(44, 44)), 200);
+  EXPECT_TRUE(shown.HoldsPixels());
+  shown.hide();
+  EXPECT_FALSE(shown.HoldsPixels()) << "a hidden box paints nothing";
+}
+
 TEST(PictureBox, FramesAnimateOnlyWhileVisible) {
   QWidget window;
   PictureBox box(&window);
