@@ -47,6 +47,9 @@ class ForecastChartsTest : public AppTest {
 };
 
 TEST_F(ForecastChartsTest, TheChartButtonSwapsListAndChartOfTheSameDays) {
+  // The charts wait for their pages: a refresh builds neither forecast page.
+  EXPECT_FALSE(window_->Built(Page::SevenDay));
+  EXPECT_FALSE(window_->Built(Page::FifteenDay));
   Fetch("超级按钮EX1");
   auto* list = Control<ui::SuperList>("超级列表框EX_七日");
   auto* chart = Chart("图表EX_七日气温");

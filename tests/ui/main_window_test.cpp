@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/trend_chart.h"
 #include "qt_env.h"
 #include "ui/artwork.h"
 #include "ui/glide.h"
@@ -232,9 +233,13 @@ TEST_F(MainWindowTest, ForecastAndCityPagesAreBuiltOnceWhenFirstShownOrUsed) {
   // Shown by the program: built, and every control visible although the window was already on screen.
   window->ShowPage(Page::SevenDay);
   EXPECT_EQ(page(), 2);
-  ASSERT_EQ(controls(Page::SevenDay), 3);  // list, label, back button
-  for (QWidget* w : pages->Page(2)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+  ASSERT_EQ(controls(Page::SevenDay), 6);  // list, label, back button, chart, chart button, fortnight button
+  // The chart and the fortnight button wait for their turn; everything else shows.
+  const ForecastPage& sevenControls = window->SevenDay();
+  for (QWidget* w : pages->Page(2)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const bool waits = w == sevenControls.Chart || w == sevenControls.Fortnight;
+    EXPECT_EQ(w->isVisible(), !waits) << w->objectName().toStdString();
+  }
   EXPECT_EQ(controls(Page::FifteenDay), 0);
   const ForecastPage seven = window->SevenDay();
   EXPECT_EQ(seven.List, window->findChild<SuperList*>(QStringLiteral("超级列表框EX_七日")));
@@ -246,7 +251,7 @@ TEST_F(MainWindowTest, ForecastAndCityPagesAreBuiltOnceWhenFirstShownOrUsed) {
   EXPECT_EQ(window->FifteenDay().List, fifteen);
   window->ShowPage(Page::FifteenDay);
   EXPECT_TRUE(fifteen->isVisible());
-  EXPECT_EQ(controls(Page::FifteenDay), 3);
+  EXPECT_EQ(controls(Page::FifteenDay), 6);
   EXPECT_EQ(window->SevenDay().List, seven.List);
   EXPECT_EQ(window->findChildren<SuperList*>(QStringLiteral("超级列表框EX_七日")).size(), 1);
 
