@@ -68,6 +68,12 @@ struct HttpOptions {
 
 // Returns the response body as raw bytes (whatever the status), or empty bytes on any failure.
 std::string HttpRequest(const std::string& url, HttpOptions& options);
-std::string HttpRequest(const std::string& url, int method = 0, const std::string& extraHeaders = {});
+// The same with the method and the header lines alone; the same in both builds, so it lives here.
+inline std::string HttpRequest(const std::string& url, int method = 0, const std::string& extraHeaders = {}) {
+  HttpOptions options;
+  options.method = method;
+  options.extraHeaders = extraHeaders;
+  return HttpRequest(url, options);
+}
 
 }  // namespace nubivex

@@ -360,11 +360,4 @@ std::string HttpRequest(const std::string& url, HttpOptions& options) {
   return ok ? std::move(body) : std::string();
 }
 
-std::string HttpRequest(const std::string& url, int method, const std::string& extraHeaders) {
-  HttpOptions options;
-  options.method = method;
-  options.extraHeaders = extraHeaders;
-  return HttpRequest(url, options);
-}
-
 }  // namespace nubivex
