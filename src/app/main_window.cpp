@@ -188,6 +188,7 @@ void MainWindow::ShowPage(Page page) {
   if (page == Page::SevenDay) SevenDay();
   if (page == Page::FifteenDay) FifteenDay();
   if (page == Page::CityCode) City();
+  if (page == Page::Settings) StyleSettingsPage();
   form_.Pages->SetCurrentPage(static_cast<int>(page));
 }
 
@@ -358,8 +359,13 @@ ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listNam
   return {list, back, chart, view, fortnight};
 }
 
+void MainWindow::StyleSettingsPage() {
+  if (settingsStyled_) return;
+  settingsStyled_ = true;
+  theme::ApplyStyleSheet(form_.Pages->Page(static_cast<int>(Page::Settings)));  // nearly all its controls are styled
+}
+
 void MainWindow::BuildSettingsPage(QWidget* page) {
-  theme::ApplyStyleSheet(page);  // its controls are nearly all the kit's styled ones
   SettingsPage& s = settings_;
   s.Autostart = MakeSwitch(page, QStringLiteral("滑动按钮EX_开机自动运行"), {7, 0}, QStringLiteral("标签EX8"),
                            QStringLiteral("开机自动启动"));
