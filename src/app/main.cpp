@@ -70,8 +70,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Decoded pictures come and go (ui::PictureBox lets them go when it stops painting).
+  // Decoded pictures come and go (ui::PictureBox lets them go when it stops painting), and so do the download
+  // workers: what they leave behind is given back by the trim after each refresh.
   nubivex::KeepLargeBlocksOutOfTheHeap();
+  nubivex::ShareOneHeapAcrossThreads();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nubivex"));
   // Wayland's app id: the compositor ties the windows to the installed menu entry and shows its name and icon.

@@ -105,7 +105,6 @@ const QList<int> kForecastWidths = {50, 120, 130, 80, 190};
 MainWindow::MainWindow(QWidget* parent) : ui::SkinWindow(QSize(kWidth, kHeight), parent) {
   setWindowTitle(QStringLiteral("Nubivex - by: tolmar"));
   setWindowIcon(ui::ProgramIcon());
-  setStyleSheet(theme::StyleSheet());
   Skin()->setObjectName(QStringLiteral("窗口EX1"));
 
   BuildWindowControls();
@@ -176,6 +175,9 @@ void MainWindow::BuildWindowControls() {
       Place(new ui::PageControl(kPageCount, kPageTitles, c), QStringLiteral("选择夹EX1"), QRect(177, 48, 591, 376));
   form_.Pages->setAccessibleName(QStringLiteral("页面"));
 
+  // The sidebar's labels and pictures stand outside the style sheet (theme::ApplyStyleSheet says why).
+  for (ui::Button* b : {home, settings, about, custom, close}) theme::StyleControl(b);
+
   ConnectPageButton(home, Page::Main);
   ConnectPageButton(settings, Page::Settings);
   ConnectPageButton(about, Page::About);
@@ -186,6 +188,7 @@ void MainWindow::ShowPage(Page page) {
   if (page == Page::SevenDay) SevenDay();
   if (page == Page::FifteenDay) FifteenDay();
   if (page == Page::CityCode) City();
+  if (page == Page::Settings) StyleSettingsPage();
   form_.Pages->SetCurrentPage(static_cast<int>(page));
 }
 
@@ -279,6 +282,9 @@ void MainWindow::BuildMainPage(QWidget* page) {
   m.FifteenDay =
       MakeButton(page, QStringLiteral("超级按钮EX3"), QRect(29, 288, 149, 32), QStringLiteral("8-15日天气"), "super");
   m.FifteenDay->setFont(theme::Font(14));
+  // Only the two buttons of this page of labels are styled.
+  theme::StyleControl(m.SevenDay);
+  theme::StyleControl(m.FifteenDay);
   m.Updated = MakeLabel(page, QStringLiteral("标签EX_更新时间"), QRect(16, 328, 176, 24), QString(), 12, false,
                         theme::kHint, center);
   MakePanel(page, QStringLiteral("画板EX3"), QRect(199, 32, 1, 320), theme::kRule);
@@ -331,6 +337,7 @@ void MainWindow::BuildMainPage(QWidget* page) {
 ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listName, QRect listRect,
                                            const QString& labelName, QRect labelRect, const QString& labelText,
                                            const QString& backName, const QString& days) {
+  theme::ApplyStyleSheet(page);
   auto* list = MakeList(page, listName, listRect, kForecastColumns, kForecastWidths, labelText);
   MakeLabel(page, labelName, labelRect, labelText, 13, true, theme::kTextSecondary);
   auto* back = MakeButton(page, backName, QRect(493, 296, 88, 26), QStringLiteral("返回主页"));
@@ -350,6 +357,12 @@ ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listNam
   setTabOrder(fortnight, view);
   setTabOrder(view, back);
   return {list, back, chart, view, fortnight};
+}
+
+void MainWindow::StyleSettingsPage() {
+  if (settingsStyled_) return;
+  settingsStyled_ = true;
+  theme::ApplyStyleSheet(form_.Pages->Page(static_cast<int>(Page::Settings)));  // nearly all its controls are styled
 }
 
 void MainWindow::BuildSettingsPage(QWidget* page) {
@@ -435,6 +448,7 @@ void MainWindow::BuildAboutPage(QWidget* page) {
 }
 
 void MainWindow::BuildCityPage(QWidget* page) {
+  theme::ApplyStyleSheet(page);
   CityPage& city = city_;
   auto* words = MakeEdit(page, QStringLiteral("编辑框EX1"), QRect(39, 8, 465, 40), QStringLiteral("城市或地区名称"));
   words->setFont(theme::Font(14));

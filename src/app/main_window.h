@@ -24,7 +24,8 @@ class MainWindow : public ui::SkinWindow {
   explicit MainWindow(QWidget* parent = nullptr);
   // Shows the window and brings it to the front (a second copy of the program asks for this).
   void BringToFront();
-  // Shows the page, building it first if it is a forecast page not built yet.
+  // Shows the page, building it first if it is a forecast page not built yet (and giving the settings page its
+  // style sheet the first time).
   void ShowPage(Page page);
 
   const WindowControls& Controls() const { return form_; }
@@ -63,6 +64,10 @@ class MainWindow : public ui::SkinWindow {
                                  QRect labelRect, const QString& labelText, const QString& backName,
                                  const QString& days);
   void BuildSettingsPage(QWidget* page);
+  // The settings page's controls exist from the start (the preferences read and set them), but their style sheet
+  // comes when the page is first shown: Qt polishes every widget of the window when it is shown, hidden pages
+  // too, and keeps per-widget style-sheet rules of each (about 0.5 MiB for this page).
+  void StyleSettingsPage();
   void BuildAboutPage(QWidget* page);
   void BuildCityPage(QWidget* page);
   // The end of building a page on first use: shows its controls (made after the window was shown, they would
@@ -78,6 +83,7 @@ class MainWindow : public ui::SkinWindow {
   SettingsPage settings_{};
   AboutPage about_{};
   CityPage city_{};
+  bool settingsStyled_ = false;
 };
 
 }  // namespace nubivex

@@ -115,6 +115,12 @@ void KeepLargeBlocksOutOfTheHeap() {
 #endif
 }
 
+void ShareOneHeapAcrossThreads() {
+#if defined(__GLIBC__)
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 std::string ReadFileVersion() { return NUBIVEX_VERSION; }
 
 std::string UserConfigHome() {

@@ -24,6 +24,11 @@ void TrimWorkingSet();
 // to itself, glibc raises that threshold after the first large free and keeps later large blocks in the heap,
 // whose freed memory then stays with an idle program. Call once, before other threads start.
 void KeepLargeBlocksOutOfTheHeap();
+// Makes every thread allocate from the one main heap. Left to itself, glibc gives each thread that allocates an
+// arena of its own (the X and D-Bus threads, each download worker); an arena keeps the pages it touched after
+// its thread has gone idle or ended, and TrimWorkingSet gives back only their free tops. The program's threads
+// allocate little and seldom at once, so they lose nothing by sharing. Call once, before other threads start.
+void ShareOneHeapAcrossThreads();
 
 // The program's own version ("1.1.0.0"), from the build.
 std::string ReadFileVersion();

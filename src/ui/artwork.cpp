@@ -1,8 +1,8 @@
 #include "ui/artwork.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPixmap>
+#include <QResource>
 #include <QString>
 
 #include "nubivex_version.h"
@@ -24,9 +24,15 @@ void AddPicture(QIcon& icon, const QString& path) {
 }  // namespace
 
 QByteArray ResourceBytes(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
+  const QResource resource(path);
+  if (!resource.isValid() || resource.data() == nullptr) return {};  // missing, or a folder
+  // A copy in the heap would stay with the widgets that keep these bytes (the loading animation's frames, the
+  // weather pictures) for the program's whole life.
+  if (resource.compressionAlgorithm() == QResource::NoCompression) {
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                   static_cast<qsizetype>(resource.size()));
+  }
+  return resource.uncompressedData();
 }
 
 QByteArray WeatherPictureBytes(int k) {

@@ -47,7 +47,9 @@ QIcon SearchIcon();
 QByteArray AlertSoundBytes();
 inline constexpr const char* kAlertSoundUrl = "qrc:/sound/alert.wav";
 
-// Raw bytes of any resource path (empty when missing).
+// Raw bytes of any resource path (empty when missing). A resource stored uncompressed (pictures and sounds, which
+// do not shrink) is not copied: the bytes point into the program's own read-only data, shared and file-backed,
+// which lives as long as the program; any thread.
 QByteArray ResourceBytes(const QString& path);
 
 }  // namespace nubivex::ui

@@ -96,6 +96,24 @@ nubivex--ui--SuperList QScrollBar::handle:horizontal { background: #c3d1df; bord
   return s;
 }
 
+void ApplyStyleSheet(QWidget* scope) {
+  static const QString sheet = StyleSheet();
+  scope->setStyleSheet(sheet);
+}
+
+void StyleControl(QWidget* control) {
+  // The sheet's rules are "selectors { declarations }"; those whose selectors name the control's class are kept.
+  static const QStringList rules = StyleSheet().split(QLatin1Char('}'), Qt::SkipEmptyParts);
+  const QString name = QString::fromLatin1(control->metaObject()->className()).replace(QLatin1String("::"),
+                                                                                      QLatin1String("--"));
+  QString own;
+  for (const QString& rule : rules) {
+    const qsizetype brace = rule.indexOf(QLatin1Char('{'));
+    if (brace > 0 && rule.left(brace).contains(name)) own += rule.trimmed() + QLatin1String("}\n");
+  }
+  control->setStyleSheet(own);
+}
+
 QPalette Palette(QPalette p) {
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
     p.setColor(group, QPalette::Window, kCard);

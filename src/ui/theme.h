@@ -44,9 +44,17 @@ inline const QColor kChartLow = kAccent;
 QStringList FontFamilies();
 QFont Font(int pixelSize, bool bold = false);
 
-// The style sheet the main window applies to itself; it only names this kit's classes, so dialogs the
-// window owns keep the desktop's look.
+// The kit's style sheet; it only names this kit's classes, so dialogs keep the desktop's look.
 QString StyleSheet();
+// Sets the kit's style sheet on `scope`, for it and the widgets it holds. Give it to the smallest widgets that
+// hold the kit's styled controls (buttons, edit boxes, group boxes, radio buttons, lists), not to a whole
+// window: Qt polishes every widget under a style sheet through its style-sheet style, which keeps rules and
+// palettes for each of them as long as it lives (about 0.9 MiB for the main window's plain labels and panels).
+// Main thread only.
+void ApplyStyleSheet(QWidget* scope);
+// Sets on one of the kit's controls only the rules of the kit's style sheet that name its class: a control
+// that stands alone among plain labels, with no scope of its own. Main thread only.
+void StyleControl(QWidget* control);
 
 // The kit's palette (text and window colours) over `base`, whatever the desktop's theme is.
 QPalette Palette(QPalette base);
