@@ -1,14 +1,16 @@
 #include "alarms/sound_module.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
+#include "platform/platform.h"
+
 namespace nubivex::alarms {
 
 QString SoundModulePath() {
-  return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+  // Beside the executable as the settings file's folder is found, the same in the build and the install tree.
+  return QDir::cleanPath(QString::fromStdString(ExecutableDir()) + QLatin1Char('/') +
                          QStringLiteral(NUBIVEX_SOUND_MODULE_RELPATH));
 }
 

@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include <map>
+
 #include <QApplication>
 #include <QPalette>
 #include <QToolTip>
@@ -102,16 +104,22 @@ void ApplyStyleSheet(QWidget* scope) {
 }
 
 void StyleControl(QWidget* control) {
-  // The sheet's rules are "selectors { declarations }"; those whose selectors name the control's class are kept.
-  static const QStringList rules = StyleSheet().split(QLatin1Char('}'), Qt::SkipEmptyParts);
-  const QString name = QString::fromLatin1(control->metaObject()->className()).replace(QLatin1String("::"),
-                                                                                      QLatin1String("--"));
-  QString own;
-  for (const QString& rule : rules) {
-    const qsizetype brace = rule.indexOf(QLatin1Char('{'));
-    if (brace > 0 && rule.left(brace).contains(name)) own += rule.trimmed() + QLatin1String("}\n");
+  // One sheet per class, cut once and shared by every control of that class.
+  static std::map<const QMetaObject*, QString> sheets;
+  const QMetaObject* type = control->metaObject();
+  auto found = sheets.find(type);
+  if (found == sheets.end()) {
+    // The sheet's rules are "selectors { declarations }"; those whose selectors name the class are kept.
+    const QString name =
+        QString::fromLatin1(type->className()).replace(QLatin1String("::"), QLatin1String("--"));
+    QString own;
+    for (const QString& rule : StyleSheet().split(QLatin1Char('}'), Qt::SkipEmptyParts)) {
+      const qsizetype brace = rule.indexOf(QLatin1Char('{'));
+      if (brace > 0 && rule.left(brace).contains(name)) own += rule.trimmed() + QLatin1String("}\n");
+    }
+    found = sheets.emplace(type, own).first;
   }
-  control->setStyleSheet(own);
+  control->setStyleSheet(found->second);
 }
 
 QPalette Palette(QPalette p) {

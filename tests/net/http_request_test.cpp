@@ -183,6 +183,11 @@ std::string OkResponse(const std::string& body, const std::string& extraHeaderLi
          "Connection: close\r\n\r\n" + body;
 }
 
+// An empty 302 answer that sends the client on to `location`.
+std::string FoundResponse(const std::string& location) {
+  return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
 // cpp-httplib on 127.0.0.1 with an ephemeral port, serving on its own thread.
 class LocalHttpServer {
  public:
@@ -731,8 +736,7 @@ TEST_F(HttpRequestTest, RedirectLoopIsUnusable) {
 // The caller's cookies were meant for the server asked; a redirect to another one does not carry them.
 TEST(HttpRequestRaw, RedirectToAnotherServerLeavesTheCookieBehind) {
   RawServer second(OkResponse("second"));
-  RawServer first("HTTP/1.1 302 Found\r\nLocation: " + second.url("/there") +
-                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  RawServer first(FoundResponse(second.url("/there")));
   HttpOptions o;
   o.cookies = "session=1";
   o.extraHeaders = "X-Kept: 1";
@@ -745,8 +749,7 @@ TEST(HttpRequestRaw, RedirectToAnotherServerLeavesTheCookieBehind) {
 // Credentials in the address go as Basic credentials, to the server they name only.
 TEST(HttpRequestRaw, CredentialsInTheAddress) {
   RawServer second(OkResponse("second"));
-  RawServer first("HTTP/1.1 302 Found\r\nLocation: " + second.url("/there") +
-                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  RawServer first(FoundResponse(second.url("/there")));
   HttpOptions o;
   o.extraHeaders = "X: 1";
   EXPECT_EQ(HttpRequest("http://us%65r:pa%20ss@" + first.Host() + "/here", o), "second");
