@@ -110,10 +110,9 @@ MainWindow::MainWindow(QWidget* parent) : ui::SkinWindow(QSize(kWidth, kHeight),
   BuildWindowControls();
   BuildLoadingPage(form_.Pages->Page(0));
   BuildMainPage(form_.Pages->Page(1));
-  // Pages 2 and 3, the forecasts, and 7, the city code page, are built on first use (SevenDay, FifteenDay, City,
-  // ShowPage).
+  // Pages 2 and 3, the forecasts, 5, the settings page, and 7, the city code page, are built on first use
+  // (SevenDay, FifteenDay, Settings, City, ShowPage).
   // Page 4 stays empty: nothing in the program leads there.
-  BuildSettingsPage(form_.Pages->Page(5));
   BuildAboutPage(form_.Pages->Page(6));
   ShowPage(Page::Loading);
 
@@ -188,7 +187,7 @@ void MainWindow::ShowPage(Page page) {
   if (page == Page::SevenDay) SevenDay();
   if (page == Page::FifteenDay) FifteenDay();
   if (page == Page::CityCode) City();
-  if (page == Page::Settings) StyleSettingsPage();
+  if (page == Page::Settings) Settings();
   form_.Pages->SetCurrentPage(static_cast<int>(page));
 }
 
@@ -223,11 +222,20 @@ const CityPage& MainWindow::City() {
   return city_;
 }
 
+const SettingsPage& MainWindow::Settings() {
+  if (settings_.Autostart == nullptr) {
+    BuildSettingsPage(form_.Pages->Page(static_cast<int>(Page::Settings)));
+    PageBuilt(Page::Settings);
+  }
+  return settings_;
+}
+
 bool MainWindow::Built(Page page) const {
   switch (page) {
     case Page::SevenDay: return sevenDay_.List != nullptr;
     case Page::FifteenDay: return fifteenDay_.List != nullptr;
     case Page::CityCode: return city_.Words != nullptr;
+    case Page::Settings: return settings_.Autostart != nullptr;
     default: return true;
   }
 }
@@ -359,13 +367,8 @@ ForecastPage MainWindow::BuildForecastPage(QWidget* page, const QString& listNam
   return {list, back, chart, view, fortnight};
 }
 
-void MainWindow::StyleSettingsPage() {
-  if (settingsStyled_) return;
-  settingsStyled_ = true;
-  theme::ApplyStyleSheet(form_.Pages->Page(static_cast<int>(Page::Settings)));  // nearly all its controls are styled
-}
-
 void MainWindow::BuildSettingsPage(QWidget* page) {
+  theme::ApplyStyleSheet(page);  // nearly all its controls are styled
   SettingsPage& s = settings_;
   s.Autostart = MakeSwitch(page, QStringLiteral("滑动按钮EX_开机自动运行"), {7, 0}, QStringLiteral("标签EX8"),
                            QStringLiteral("开机自动启动"));

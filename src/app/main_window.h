@@ -1,5 +1,5 @@
 #pragma once
-// The program's only main window and its typed form. MainWindow builds every control once (three pages on
+// The program's only main window and its typed form. MainWindow builds every control once (four pages on
 // first use, see SevenDay), gives each its form name (objectName and accessible description, for the
 // end-to-end tests and screen readers) and hands the controls out as one struct per page. Program code holds these typed pointers and never looks a control up by
 // its name, so a misspelt control is a compile error. The window owns the controls; the pointers stay valid as
@@ -24,21 +24,21 @@ class MainWindow : public ui::SkinWindow {
   explicit MainWindow(QWidget* parent = nullptr);
   // Shows the window and brings it to the front (a second copy of the program asks for this).
   void BringToFront();
-  // Shows the page, building it first if it is a forecast page not built yet (and giving the settings page its
-  // style sheet the first time).
+  // Shows the page, building it first if it is one of those built on first use and not built yet.
   void ShowPage(Page page);
 
   const WindowControls& Controls() const { return form_; }
   const MainPage& Main() const { return main_; }
-  // The forecast pages and the city code page are built when first shown or first asked for here, not with the
-  // window: many runs never open them, and their lists are the largest controls of the form (about 0.3 MiB each
-  // while they exist). pageBuilt tells when.
+  // The forecast pages, the city code page and the settings page are built when first shown or first asked for
+  // here, not with the window: many runs never open them. The forecast and city lists are the largest controls
+  // of the form (about 0.3 MiB each while they exist); the settings page's many switches and radios and its
+  // group boxes' fonts cost several milliseconds of the start. pageBuilt tells when.
   const ForecastPage& SevenDay();
   const ForecastPage& FifteenDay();
   const CityPage& City();
+  const SettingsPage& Settings();
   // Whether the page's controls exist (always, but for the pages built on first use).
   bool Built(Page page) const;
-  const SettingsPage& Settings() const { return settings_; }
   const AboutPage& About() const { return about_; }
 
   ui::PageControl* Pages() const { return form_.Pages; }
@@ -63,11 +63,8 @@ class MainWindow : public ui::SkinWindow {
   ForecastPage BuildForecastPage(QWidget* page, const QString& listName, QRect listRect, const QString& labelName,
                                  QRect labelRect, const QString& labelText, const QString& backName,
                                  const QString& days);
+  // Styled as it is built, as the other pages built on first use are: the page exists only once it is wanted.
   void BuildSettingsPage(QWidget* page);
-  // The settings page's controls exist from the start (the preferences read and set them), but their style sheet
-  // comes when the page is first shown: Qt polishes every widget of the window when it is shown, hidden pages
-  // too, and keeps per-widget style-sheet rules of each (about 0.5 MiB for this page).
-  void StyleSettingsPage();
   void BuildAboutPage(QWidget* page);
   void BuildCityPage(QWidget* page);
   // The end of building a page on first use: shows its controls (made after the window was shown, they would
@@ -83,7 +80,6 @@ class MainWindow : public ui::SkinWindow {
   SettingsPage settings_{};
   AboutPage about_{};
   CityPage city_{};
-  bool settingsStyled_ = false;
 };
 
 }  // namespace nubivex

@@ -59,10 +59,15 @@ Program::Program(MainWindow& window, ProgramOptions options)
   connect(timer_, &QTimer::timeout, this, &Program::RefreshTimerTick);
   tray_ = std::make_unique<alarms::TrayIcon>(window_, [this] { ExitProgram(); });
   prefs_ = new prefs::Preferences(
-      window_, window_.Settings(), window_.Controls().Close, window_.About().ReleaseLink, settings_,
+      window_, window_.Controls().Close, window_.About().ReleaseLink, settings_,
       prefs::Actions{[this] { HideToTray(); }, [this] { ExitProgram(); }, [this] { tray_->Remove(); },
                      [this] { return TrayReachable(); }, [this] { UpdateTrayIcon(); }, {}},
       this);
+  // The settings page is built when first shown (MainWindow::Settings); the preferences take it over then.
+  connect(&window_, &MainWindow::pageBuilt, prefs_, [this](Page page) {
+    if (page == Page::Settings) prefs_->AttachPage(window_.Settings());
+  });
+  if (window_.Built(Page::Settings)) prefs_->AttachPage(window_.Settings());
   alarms_ = std::make_unique<alarms::AlarmNotifier>(window_, [this] { return prefs_->PopupOptions(); });
   connect(window_.Main().Alarms, &ui::Label::clicked, this, [this] { alarms_->ShowAlarmDetails(weather_.Alarms); });
   // A refresh at once, for a person who does not want to wait for the countdown (or the quick retry).

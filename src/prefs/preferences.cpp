@@ -38,6 +38,9 @@ constexpr ExitOption kExitOptions[] = {
     {&SettingsPage::ExitHide, "1"},
     {&SettingsPage::ExitQuit, "2"},
 };
+constexpr int kExitAsk = 0;
+constexpr int kExitHide = 1;
+constexpr int kExitQuit = 2;
 
 // Pop-up position (key AlaDin): the value is the index into SettingsPage::PopupPlace.
 constexpr PopupPlace kPopupPlaces[] = {PopupPlace::Centre, PopupPlace::TopLeft, PopupPlace::BottomLeft,
@@ -63,32 +66,15 @@ std::optional<int> RefreshMinutes(const std::string& typed) {
   return minutes;
 }
 
-Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* closeButton, ui::Label* releaseLink,
-                         SettingsFile settings, Actions actions, QObject* parent)
-    : QObject(parent), owner_(owner), page_(page), settings_(std::move(settings)), actions_(std::move(actions)) {
-  for (const SwitchKey& s : kSwitchKeys) {
-    const SettingKey key = s.key;
-    connect(page_.*s.control, &ui::SlideSwitch::changed, this, [this, key](int state) {
-      settings_.WriteSwitch(key, state == 1);
-      if (key == SettingKey::Notray && state == 1) actions_.RemoveTrayIcon();
-      // The icon and its tooltip follow the temperature switch at once, not at the next refresh.
-      if (key == SettingKey::TrayTempe && actions_.UpdateTrayIcon) actions_.UpdateTrayIcon();
-    });
-  }
-  for (const ExitOption& r : kExitOptions) {
-    const std::string value = r.value;
-    connect(page_.*r.control, &ui::RadioButton::selected, this,
-            [this, value] { settings_.WriteSetting(SettingKey::Exit, value); });
-  }
-  for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) {
-    connect(page_.PopupPlace[i], &ui::RadioButton::selected, this,
-            [this, i] { settings_.WriteSetting(SettingKey::AlaDin, std::to_string(i)); });
-  }
-  connect(page_.Autostart, &ui::SlideSwitch::changed, this, &Preferences::OnAutostartChanged);
-  connect(page_.SaveInterval, &ui::Button::clicked, this, &Preferences::OnSaveInterval);
-  connect(page_.Interval, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) page_.SaveInterval->click();
-  });
+Preferences::Preferences(QWidget& owner, ui::Button* closeButton, ui::Label* releaseLink, SettingsFile settings,
+                         Actions actions, QObject* parent)
+    : QObject(parent),
+      owner_(owner),
+      settings_(std::move(settings)),
+      actions_(std::move(actions)),
+      exitChoice_(kExitAsk),
+      popupPlace_(kBottomRight) {
+  static_assert(std::size(kSwitchKeys) == kSwitchCount);
   connect(closeButton, &ui::Button::clicked, this, &Preferences::OnCloseButton);
   // The browser decides what to do offline; nothing here waits for it. Only a machine with nothing to open the
   // address is told so, with the address to type elsewhere.
@@ -105,69 +91,107 @@ Preferences::Preferences(QWidget& owner, const SettingsPage& page, ui::Button* c
 StartupChoices Preferences::Load() {
   StartupChoices choices;
   choices.RefreshMinutes = settings_.ReadSetting(SettingKey::ReTime);
-  page_.Interval->SetText(Q(choices.RefreshMinutes));
-  const std::string shown = page_.Interval->Text().toStdString();
-  if (shown == "0" || TextToInt(shown) < 1) {
+  if (TextToInt(choices.RefreshMinutes) < 1) {
     settings_.WriteSetting(SettingKey::ReTime, "5");
     choices.RefreshMinutes = settings_.ReadSetting(SettingKey::ReTime);
-    page_.Interval->SetText(Q(choices.RefreshMinutes));
   }
 
-  if (settings_.SettingIsOn(SettingKey::Notray)) {
-    page_.NoTrayIcon->SetChecked(true);
-    choices.TrayIcon = false;
-  }
-  if (AutostartEntryExists()) page_.Autostart->SetChecked(true);
-  if (settings_.SettingIsOn(SettingKey::AutoHide)) {
-    page_.AutoHide->SetChecked(true);
-    choices.ShowWindow = false;
-  }
-  for (const SwitchKey& s : kSwitchKeys) {
-    if (s.key == SettingKey::Notray || s.key == SettingKey::AutoHide) continue;
-    if (settings_.SettingIsOn(s.key)) (page_.*s.control)->SetChecked(true);
-  }
+  for (std::size_t i = 0; i < kSwitchCount; ++i) switchOn_[i] = settings_.SettingIsOn(kSwitchKeys[i].key);
+  choices.TrayIcon = !On(SettingKey::Notray);
+  choices.ShowWindow = !On(SettingKey::AutoHide);
 
-  // Close behaviour: an absent key means "ask"; a value that is none of the three selects nothing.
-  for (const ExitOption& r : kExitOptions) (page_.*r.control)->SetChecked(false);
+  // Close behaviour: an absent key reads as "ask" and is then stored so.
   const std::string exitValue = settings_.ReadSetting(SettingKey::Exit);
-  for (const ExitOption& r : kExitOptions) {
-    if (exitValue == r.value) (page_.*r.control)->SetChecked(true);
+  exitChoice_ = -1;
+  for (int i = 0; i < static_cast<int>(std::size(kExitOptions)); ++i) {
+    if (exitValue == kExitOptions[i].value) exitChoice_ = i;
   }
-  if (page_.ExitAsk->Checked()) settings_.WriteSetting(SettingKey::Exit, "3");
+  if (exitChoice_ == kExitAsk) settings_.WriteSetting(SettingKey::Exit, kExitOptions[kExitAsk].value);
 
-  // Pop-up position: an absent key means bottom right; a value that is none of the five selects nothing.
-  for (ui::RadioButton* r : page_.PopupPlace) r->SetChecked(false);
+  // Pop-up position: an absent key reads as bottom right and is then stored so.
   const std::string place = settings_.ReadSetting(SettingKey::AlaDin);
+  popupPlace_ = -1;
   for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) {
-    if (place == std::to_string(i)) page_.PopupPlace[i]->SetChecked(true);
+    if (place == std::to_string(i)) popupPlace_ = i;
   }
-  if (page_.PopupPlace[kBottomRight]->Checked()) settings_.WriteSetting(SettingKey::AlaDin, "4");
+  if (popupPlace_ == kBottomRight) settings_.WriteSetting(SettingKey::AlaDin, std::to_string(kBottomRight));
+
+  if (page_) ShowValues();
   return choices;
 }
 
-alarms::TrayPreferences Preferences::Tray() const {
-  return {page_.NoTrayIcon->Checked(), page_.TrayTemperature->Checked()};
+void Preferences::AttachPage(const SettingsPage& page) {
+  if (page_) return;
+  page_ = page;
+  ShowValues();
+
+  for (std::size_t i = 0; i < kSwitchCount; ++i) {
+    const SettingKey key = kSwitchKeys[i].key;
+    connect((*page_).*kSwitchKeys[i].control, &ui::SlideSwitch::changed, this, [this, i, key](int state) {
+      switchOn_[i] = state == 1;
+      settings_.WriteSwitch(key, state == 1);
+      if (key == SettingKey::Notray && state == 1) actions_.RemoveTrayIcon();
+      // The icon and its tooltip follow the temperature switch at once, not at the next refresh.
+      if (key == SettingKey::TrayTempe && actions_.UpdateTrayIcon) actions_.UpdateTrayIcon();
+    });
+  }
+  for (int i = 0; i < static_cast<int>(std::size(kExitOptions)); ++i) {
+    connect((*page_).*kExitOptions[i].control, &ui::RadioButton::selected, this, [this, i] {
+      exitChoice_ = i;
+      settings_.WriteSetting(SettingKey::Exit, kExitOptions[i].value);
+    });
+  }
+  for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) {
+    connect(page_->PopupPlace[i], &ui::RadioButton::selected, this, [this, i] {
+      popupPlace_ = i;
+      settings_.WriteSetting(SettingKey::AlaDin, std::to_string(i));
+    });
+  }
+  connect(page_->Autostart, &ui::SlideSwitch::changed, this, &Preferences::OnAutostartChanged);
+  connect(page_->SaveInterval, &ui::Button::clicked, this, &Preferences::OnSaveInterval);
+  connect(page_->Interval, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) page_->SaveInterval->click();
+  });
 }
 
-bool Preferences::AutoAlarm() const { return page_.AutoAlarm->Checked(); }
+void Preferences::ShowValues() {
+  const SettingsPage& page = *page_;
+  for (std::size_t i = 0; i < kSwitchCount; ++i) (page.*kSwitchKeys[i].control)->SetChecked(switchOn_[i]);
+  for (int i = 0; i < static_cast<int>(std::size(kExitOptions)); ++i) {
+    (page.*kExitOptions[i].control)->SetChecked(i == exitChoice_);
+  }
+  for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) page.PopupPlace[i]->SetChecked(i == popupPlace_);
+  page.Interval->SetText(Q(settings_.ReadSetting(SettingKey::ReTime)));
+  // Not a value of this object: the entry may have been made or removed outside the program.
+  page.Autostart->SetChecked(AutostartEntryExists());
+}
 
-bool Preferences::ForecastChart() const { return page_.ForecastChart->Checked(); }
+bool Preferences::On(SettingKey key) const {
+  for (std::size_t i = 0; i < kSwitchCount; ++i) {
+    if (kSwitchKeys[i].key == key) return switchOn_[i];
+  }
+  return false;
+}
+
+alarms::TrayPreferences Preferences::Tray() const { return {On(SettingKey::Notray), On(SettingKey::TrayTempe)}; }
+
+bool Preferences::AutoAlarm() const { return On(SettingKey::AutoAla); }
+
+bool Preferences::ForecastChart() const { return On(SettingKey::ForecastChart); }
 
 alarms::PopupOptions Preferences::PopupOptions() const {
   alarms::PopupOptions o;
-  // Only one of the group can be checked; none checked (a stored value of none of the five) is the centre.
-  for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) {
-    if (page_.PopupPlace[i]->Checked()) o.Place = kPopupPlaces[i];
-  }
-  o.Sound = page_.PopupSound->Checked();
+  // A stored value of none of the five is the centre.
+  o.Place = popupPlace_ >= 0 ? kPopupPlaces[popupPlace_] : PopupPlace::Centre;
+  o.Sound = On(SettingKey::Alasd);
   o.Light = settings_.SettingIsOn(SettingKey::LightAla);
-  QPointer<ui::SlideSwitch> top = page_.PopupOnTop;
-  o.AlwaysOnTop = [top] { return !top.isNull() && top->Checked(); };
+  QPointer<const Preferences> self = this;
+  o.AlwaysOnTop = [self] { return !self.isNull() && self->On(SettingKey::AlaWindowHin); };
   return o;
 }
 
 void Preferences::OnCloseButton() {
-  if (page_.ExitAsk->Checked()) {
+  if (exitChoice_ == kExitAsk) {
     // The question offers only what No will do: with no icon to come back from, hiding minimises.
     const bool toTray = !actions_.TrayReachable || actions_.TrayReachable();
     const ui::MessageBoxAnswer answer =
@@ -177,11 +201,11 @@ void Preferences::OnCloseButton() {
     if (answer == ui::MessageBoxAnswer::Yes) actions_.ExitProgram();
     return;
   }
-  if (page_.ExitHide->Checked()) {
+  if (exitChoice_ == kExitHide) {
     actions_.HideToTray();
     return;
   }
-  if (page_.ExitQuit->Checked()) actions_.ExitProgram();
+  if (exitChoice_ == kExitQuit) actions_.ExitProgram();
 }
 
 void Preferences::OnAutostartChanged(int state) {
@@ -190,7 +214,7 @@ void Preferences::OnAutostartChanged(int state) {
     if (AutostartEntryExists()) {
       ui::MessageBox(QStringLiteral("设置成功"), ui::MessageBoxChoice::Ok, {}, &owner_);
     } else {
-      page_.Autostart->SetChecked(false);
+      page_->Autostart->SetChecked(false);
       ui::MessageBox(QStringLiteral("设置失败"), ui::MessageBoxChoice::Ok, {}, &owner_);
     }
     return;
@@ -205,14 +229,14 @@ void Preferences::OnAutostartChanged(int state) {
 
 void Preferences::OnSaveInterval() {
   // A value the next start cannot use would be replaced there by five minutes without a word: refuse it now.
-  const std::optional<int> minutes = RefreshMinutes(page_.Interval->Text().toStdString());
+  const std::optional<int> minutes = RefreshMinutes(page_->Interval->Text().toStdString());
   if (!minutes) {
     ui::MessageBox(QString::fromUtf8(kBadIntervalText), {ui::MessageBoxChoice::Ok, ui::MessageBoxIcon::Exclamation},
                    QStringLiteral("Nubivex"), &owner_);
     return;
   }
   const std::string digits = std::to_string(*minutes);
-  page_.Interval->SetText(Q(digits));
+  page_->Interval->SetText(Q(digits));
   settings_.WriteSetting(SettingKey::ReTime, digits);
   ui::MessageBox(QStringLiteral("保存完成，重启软件以生效"), ui::MessageBoxChoice::Ok, QStringLiteral("Nubivex"),
                  &owner_);

@@ -1,13 +1,16 @@
 #pragma once
-// The settings page, the close button and the about page's link. The page's controls are this module's: it
-// brings them into the state of the settings file at start (Load), writes every user change to the file at once,
-// and tells the rest of the program what it needs as values (tray and pop-up preferences, the close choice).
-// Setting a control from the program raises none of the handlers. What hiding and quitting do is the program's
-// business: the handlers only decide which of the two the user asked for. UI thread only.
+// The preferences of the settings page, the close button and the about page's link. Preferences owns the page's
+// values: it reads them from the settings file (Load) and answers from them whether or not the page exists, so
+// the page can be built when first shown. Once the page is built and attached (AttachPage), its controls show
+// those values and every user change updates them and goes to the file at once. Setting a control from the
+// program raises none of the handlers. What hiding and quitting do is the program's business: the handlers only
+// decide which of the two the user asked for. UI thread only.
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,36 +66,57 @@ struct StartupChoices {
 class Preferences : public QObject {
   Q_OBJECT
  public:
-  // Connects the handlers to the settings page, the close button and the about link. `owner` owns the message
-  // boxes. The controls and the owner must outlive this object.
-  Preferences(QWidget& owner, const SettingsPage& page, ui::Button* closeButton, ui::Label* releaseLink,
-              SettingsFile settings, Actions actions, QObject* parent = nullptr);
+  // Connects the close button and the about link; the settings page comes later (AttachPage). Until Load, the
+  // values are those of an empty settings file. `owner` owns the message boxes. The controls and the owner must
+  // outlive this object.
+  Preferences(QWidget& owner, ui::Button* closeButton, ui::Label* releaseLink, SettingsFile settings,
+              Actions actions, QObject* parent = nullptr);
 
-  // Brings every control of the settings page into the state stored in the settings file (the autostart switch
-  // into whether the autostart entry exists), fixing ReTime, Exit and AlaDin in the file where the start does.
+  // Reads every value from the settings file, fixing ReTime (below 1: "5"), Exit (absent: "3") and AlaDin
+  // (absent: "4") in the file as the start does. A stored Exit or AlaDin none of the options stands for selects
+  // none: the close button then does nothing and pop-ups are centred. An attached page shows the values read.
   StartupChoices Load();
 
-  // The tray's preferences as the switches stand now.
+  // Brings the page's controls into the state of the values (the interval box into the stored ReTime, the
+  // autostart switch into whether the autostart entry exists, asked now) and connects their handlers. Once:
+  // later calls do nothing. The page's controls must outlive this object.
+  void AttachPage(const SettingsPage& page);
+
+  // The tray's preferences as they stand now.
   alarms::TrayPreferences Tray() const;
   // Whether a refresh with alarms starts the alarm pass (滑动按钮EX_有预警时自动通知).
   bool AutoAlarm() const;
   // Whether a forecast page opens on its temperature chart rather than its list (滑动按钮EX_默认显示气温图表).
   bool ForecastChart() const;
-  // What a new pop-up needs: place, sound and always-on-top from the page as it stands now (always-on-top asked
-  // again at every tick of the pop-up), light mode from the settings key LightAla.
+  // What a new pop-up needs: place, sound and always-on-top as they stand now (always-on-top asked again at
+  // every tick of the pop-up, off once this object is gone), light mode from the settings key LightAla.
   alarms::PopupOptions PopupOptions() const;
 
   void OnCloseButton();
+  // The autostart switch; a failure to create the entry turns the switch back off. Needs the attached page.
   void OnAutostartChanged(int state);
   // 按钮EX9, or Enter in the interval box: stores a valid interval (RefreshMinutes) as ReTime in digits and says it
-  // counts from the next start; anything else is not stored and a message says what the box takes.
+  // counts from the next start; anything else is not stored and a message says what the box takes. Needs the
+  // attached page.
   void OnSaveInterval();
 
  private:
+  static constexpr std::size_t kSwitchCount = 8;
+
+  bool On(SettingKey key) const;
+  // Puts the values into the attached page's controls, silently; the interval box shows the stored ReTime and
+  // the autostart switch whether the entry exists.
+  void ShowValues();
+
   QWidget& owner_;
-  const SettingsPage page_;
   SettingsFile settings_;
   Actions actions_;
+  std::optional<SettingsPage> page_;
+  // The values, page or no page: each switch by its place in the table of switch keys, and the close choice and
+  // the pop-up place by their places in theirs; -1 for a stored value none of the options stands for.
+  std::array<bool, kSwitchCount> switchOn_{};
+  int exitChoice_;
+  int popupPlace_;
 };
 
 }  // namespace nubivex::prefs
