@@ -46,9 +46,11 @@ class AlarmsTest : public AppTest {
   // settings file in the temporary folder, no refresh running.
   void OpenWindow() {
     window_ = std::make_unique<MainWindow>();
-    preferences_ = std::make_unique<prefs::Preferences>(*window_, window_->Settings(), window_->Controls().Close,
+    preferences_ = std::make_unique<prefs::Preferences>(*window_, window_->Controls().Close,
                                                         window_->About().ReleaseLink, SettingsFile(SettingsPath()),
                                                         prefs::Actions{});
+    // As the program does when the page is built (here at once, by asking for it).
+    preferences_->AttachPage(window_->Settings());
     notifier_ = std::make_unique<AlarmNotifier>(*window_, [this] { return preferences_->PopupOptions(); });
     QObject::connect(notifier_.get(), &AlarmNotifier::popupShown, [this](AlarmPopup* p) {
       shown_.push_back(p->windowTitle());
@@ -68,6 +70,12 @@ class AlarmsTest : public AppTest {
     table_ = t;
   }
   PopupOptions OptionsFromThePage() const { return preferences_->PopupOptions(); }
+  // A switch of the settings page as the user turns it.
+  void TurnSwitch(const char* name, bool on) {
+    auto* sw = Control<ui::SlideSwitch>(name);
+    if (sw->Checked() != on) sw->click();
+    ASSERT_EQ(sw->Checked(), on);
+  }
   AlarmBookkeeping& Book() { return notifier_->Bookkeeping(); }
 
   // Closes the pop-up shown now and waits until the next one is up (or none is left).
@@ -407,11 +415,10 @@ TEST_F(AlarmsTest, PlacesFollowThePositionButtonsOfTheSettingsPage) {
       {"单选框EX_预警弹出窗口_左下", PopupPlace::BottomLeft},  {"单选框EX_预警弹出窗口_右上", PopupPlace::TopRight},
       {"单选框EX_预警弹出窗口_右下", PopupPlace::BottomRight},
   };
-  // The settings file says otherwise: the buttons count, not the file.
-  WriteSettings("[set]\nAlaDin=1\n");
   for (const Case& c : cases) {
-    for (const Case& other : cases) Control<ui::RadioButton>(other.radio)->SetChecked(false);
-    Control<ui::RadioButton>(c.radio)->SetChecked(true);
+    Control<ui::RadioButton>(c.radio)->click();
+    // The settings file says otherwise: the button chosen counts, not the file.
+    WriteSettings("[set]\nAlaDin=1\n");
     const PopupOptions o = OptionsFromThePage();
     EXPECT_EQ(o.Place, c.place) << c.radio;
 
@@ -435,7 +442,9 @@ TEST_F(AlarmsTest, PlacesFollowThePositionButtonsOfTheSettingsPage) {
     p->close();
   }
   // None checked (an unknown AlaDin at start-up): centred.
-  for (const Case& other : cases) Control<ui::RadioButton>(other.radio)->SetChecked(false);
+  WriteSettings("[set]\nAlaDin=9\n");
+  preferences_->Load();
+  for (const Case& other : cases) EXPECT_FALSE(Control<ui::RadioButton>(other.radio)->Checked());
   EXPECT_EQ(OptionsFromThePage().Place, PopupPlace::Centre);
 }
 
@@ -470,8 +479,9 @@ TEST_F(AlarmsTest, LightModeComesFromTheSettingsFileNotTheSwitch) {
       {"[set]\nLightAla=yes\n", false, false},
   };
   for (const Case& c : cases) {
+    // The switch first: turning it writes its key, which the file then overrides.
+    TurnSwitch("滑动按钮EX_预警窗口浅色模式", c.switchOn);
     WriteSettings(c.file);
-    Control<ui::SlideSwitch>("滑动按钮EX_预警窗口浅色模式")->SetChecked(c.switchOn);
     AlarmPopup* p = NewPopup(Q("标题"), Q("暴雨黄色预警"), OptionsFromThePage());
     EXPECT_EQ(p->Light(), c.light) << c.file;
     const QColor text = p->Text()->palette().color(QPalette::WindowText);
@@ -495,8 +505,7 @@ TEST_F(AlarmsTest, LightModeComesFromTheSettingsFileNotTheSwitch) {
 
 TEST_F(AlarmsTest, AlwaysOnTopFromTheFirstTickAfterTheSwitchIsOnAndForGood) {
   OpenWindow();
-  auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_预警窗口永远置顶");
-  sw->SetChecked(false);
+  TurnSwitch("滑动按钮EX_预警窗口永远置顶", false);
   AlarmPopup* p = NewPopup(Q("标题"), Q("内容"), OptionsFromThePage());
   p->show();
   auto tick = [p] { QMetaObject::invokeMethod(p->TopTimer(), "timeout"); };
@@ -505,7 +514,7 @@ TEST_F(AlarmsTest, AlwaysOnTopFromTheFirstTickAfterTheSwitchIsOnAndForGood) {
   EXPECT_FALSE(p->KeptOnTop());
   EXPECT_FALSE(p->windowFlags() & Qt::WindowStaysOnTopHint);
 
-  sw->SetChecked(true);
+  TurnSwitch("滑动按钮EX_预警窗口永远置顶", true);
   tick();
   EXPECT_TRUE(p->KeptOnTop());
   EXPECT_TRUE(p->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -513,7 +522,7 @@ TEST_F(AlarmsTest, AlwaysOnTopFromTheFirstTickAfterTheSwitchIsOnAndForGood) {
   EXPECT_TRUE(p->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(p->isVisible()) << "made top-most without being hidden";
 
-  sw->SetChecked(false);
+  TurnSwitch("滑动按钮EX_预警窗口永远置顶", false);
   tick();
   EXPECT_TRUE(p->windowFlags() & Qt::WindowStaysOnTopHint) << "nothing sets it back";
   p->close();
@@ -521,12 +530,11 @@ TEST_F(AlarmsTest, AlwaysOnTopFromTheFirstTickAfterTheSwitchIsOnAndForGood) {
 
 TEST_F(AlarmsTest, TheSoundPlaysOncePerPopUpWhenItsSwitchIsOn) {
   OpenWindow();
-  auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_预警窗口放提示音");
-  sw->SetChecked(false);
+  TurnSwitch("滑动按钮EX_预警窗口放提示音", false);
   SetAlarms({kWind, kRain});
   notifier_->AlarmPass(table_);
   EXPECT_EQ(sounds_, 0);
-  sw->SetChecked(true);  // read when the next pop-up opens
+  TurnSwitch("滑动按钮EX_预警窗口放提示音", true);  // read when the next pop-up opens
   CloseCurrent();
   ASSERT_NE(notifier_->CurrentPopup(), nullptr);
   EXPECT_EQ(sounds_, 1);

@@ -103,6 +103,9 @@ class AppTest : public ::testing::Test {
     return spy.wait(timeoutMs);
   }
 
+  // The settings page is built when first shown: opened as the program does, through the window.
+  void OpenSettingsPage() { window_->ShowPage(Page::Settings); }
+
   template <typename T>
   T* Control(const char* name) const {
     return window_->findChild<T*>(QString::fromUtf8(name));

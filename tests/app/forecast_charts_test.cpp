@@ -133,6 +133,7 @@ TEST_F(ForecastChartsTest, AFailedDownloadLeavesTheChartWithTheListsDays) {
 }
 
 TEST_F(ForecastChartsTest, TheSettingsSwitchMakesTheChartTheViewAPageOpensOn) {
+  OpenSettingsPage();
   auto* sw = Control<ui::SlideSwitch>("滑动按钮EX_默认显示气温图表");
   QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(sw->width() / 2, sw->height() / 2));
   ASSERT_TRUE(sw->Checked());

@@ -17,7 +17,7 @@ class PreferencesTest : public AppTest {
     AppTest::SetUp();
     Start(DeadService());
     ASSERT_TRUE(WaitForRefresh());
-    Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(5);
+    OpenSettingsPage();
     boxes_.clear();
   }
   std::string Key(const char* key) const { return ReadIniValue(SettingsPath(), "set", key, "<absent>"); }
@@ -73,6 +73,39 @@ TEST_F(PreferencesTest, RadioButtonsWriteTheirDigit) {
     EXPECT_EQ(Key("AlaDin"), value) << name;
     EXPECT_TRUE(Checked(name));
   }
+}
+
+// The preferences hold what the page shows: a change the user makes there is what the program gets next, with
+// no refresh or restart in between.
+TEST_F(PreferencesTest, AChangeOnThePageIsSeenAtOnce) {
+  prefs::Preferences& prefs = program_->Preferences();
+  const alarms::PopupOptions earlier = prefs.PopupOptions();
+  ASSERT_FALSE(earlier.AlwaysOnTop());
+
+  Click(Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度"));
+  EXPECT_TRUE(prefs.Tray().ShowTemperature);
+  Click(Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标"));
+  EXPECT_TRUE(prefs.Tray().NoIcon);
+  Click(Control<ui::SlideSwitch>("滑动按钮EX_有预警时自动通知"));
+  EXPECT_TRUE(prefs.AutoAlarm());
+  Click(Control<ui::SlideSwitch>("滑动按钮EX_默认显示气温图表"));
+  EXPECT_TRUE(prefs.ForecastChart());
+  Click(Control<ui::SlideSwitch>("滑动按钮EX_预警窗口放提示音"));
+  EXPECT_TRUE(prefs.PopupOptions().Sound);
+  Click(Control<ui::RadioButton>("单选框EX_预警弹出窗口_左下"));
+  EXPECT_EQ(prefs.PopupOptions().Place, alarms::PopupPlace::BottomLeft);
+  Click(Control<ui::SlideSwitch>("滑动按钮EX_预警窗口永远置顶"));
+  EXPECT_TRUE(earlier.AlwaysOnTop()) << "a pop-up already open asks again at its next tick";
+
+  Click(Control<ui::RadioButton>("单选框EX_退出_隐藏托盘"));
+  Click(Control<ui::Button>("按钮EX2"));
+  EXPECT_TRUE(boxes_.empty()) << "hidden without the question";
+  EXPECT_TRUE(!window_->isVisible() || window_->isMinimized());
+  EXPECT_EQ(quits_, 0);
+
+  // A pop-up may outlive the preferences (the program ends while it is open): it is then not kept on top.
+  program_.reset();
+  EXPECT_FALSE(earlier.AlwaysOnTop());
 }
 
 // Whole minutes from 1 to 1440, spaces dropped, are saved in digits and the message says they count from the
@@ -165,10 +198,13 @@ TEST_F(PreferencesTest, CloseButtonAsksHidesOrQuits) {
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(Key("AlaR"), "0");
 
-  // A value none of the options stands for: the close button does nothing.
+  // A value none of the options stands for, read again from the file: none is selected and the close button
+  // does nothing.
   window_->show();
+  WriteIniValue(SettingsPath(), "set", "Exit", "7");
+  program_->Preferences().Load();
   for (const char* r : {"单选框EX_退出_询问", "单选框EX_退出_隐藏托盘", "单选框EX_退出_直接退出"}) {
-    Control<ui::RadioButton>(r)->SetChecked(false);
+    EXPECT_FALSE(Checked(r)) << r;
   }
   Click(close);
   EXPECT_TRUE(window_->isVisible());
@@ -196,7 +232,7 @@ TEST_F(PreferencesTest, WithoutATrayIconHidingMinimisesTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     program_->Tray().SetHostAvailable(c.notificationArea);
-    noIcon->SetChecked(c.noTrayIcon);
+    if (noIcon->Checked() != c.noTrayIcon) Click(noIcon);
     for (const char* exit : {"单选框EX_退出_询问", "单选框EX_退出_隐藏托盘"}) {
       SCOPED_TRACE(exit);
       window_->showNormal();
@@ -290,8 +326,7 @@ TEST_F(PreferencesTest, UpdateLinkWithoutABrowserSaysSoAndShowsTheAddress) {
     return false;
   };
   auto* link = Control<ui::Label>("标签EX17");
-  prefs::Preferences noBrowser(*window_, window_->Settings(), Control<ui::Button>("按钮EX2"), link,
-                               SettingsFile(SettingsPath()), actions);
+  prefs::Preferences noBrowser(*window_, Control<ui::Button>("按钮EX2"), link, SettingsFile(SettingsPath()), actions);
   UrlCatcher browser;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");  // the program's own handler
   Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(6);

@@ -144,7 +144,7 @@ TEST_F(RefreshTest, F5AndAClickOnTheCountdownRefreshAtOnce) {
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   window_->activateWindow();
-  Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(5);
+  window_->ShowPage(Page::Settings);
   program_->RefreshCountdown().RefreshElapsedSeconds = 100;
 
   std::size_t before = service_.RequestCount();
@@ -218,7 +218,7 @@ TEST_F(RefreshTest, CountdownStartsTheNextRefreshWhichKeepsThePage) {
   Countdown& st = program_->RefreshCountdown();
   st.RefreshIntervalSeconds = 3;
   st.RefreshElapsedSeconds = 0;
-  Control<ui::PageControl>("选择夹EX1")->SetCurrentPage(5);
+  window_->ShowPage(Page::Settings);
 
   program_->RefreshTimerTick();
   EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("2 秒后刷新"));

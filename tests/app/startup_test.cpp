@@ -2,6 +2,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/forecast_pages.h"
+#include "prefs/preferences.h"
 #include "app_fixture.h"
 #include "weather/presentation.h"
 #include "settings/settings.h"
@@ -33,6 +34,7 @@ TEST_F(AppTest, NoSettingsFileGivesDefaultsAndWritesOnlyExitAndPosition) {
   EXPECT_TRUE(window_->isVisible());
   ASSERT_NE(program_->TrayIcon(), nullptr);
   EXPECT_EQ(program_->TrayIcon()->toolTip(), QStringLiteral("Nubivex - 双击显示隐藏主界面"));
+  OpenSettingsPage();
   EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QStringLiteral("5"));
   EXPECT_TRUE(Checked("单选框EX_退出_询问"));
   EXPECT_TRUE(Checked("单选框EX_预警弹出窗口_右下"));
@@ -49,6 +51,7 @@ TEST_F(AppTest, NoSettingsFileGivesDefaultsAndWritesOnlyExitAndPosition) {
 TEST_F(AppTest, ChoicesFromTheFileAreSelectedWithoutBeingWrittenBack) {
   WriteSettings("[set]\nExit=2\nAlaDin=1\n");
   Start(DeadService());
+  OpenSettingsPage();
   EXPECT_TRUE(Checked("单选框EX_退出_直接退出"));
   EXPECT_FALSE(Checked("单选框EX_退出_询问"));
   EXPECT_FALSE(Checked("单选框EX_退出_隐藏托盘"));
@@ -60,9 +63,84 @@ TEST_F(AppTest, ChoicesFromTheFileAreSelectedWithoutBeingWrittenBack) {
 TEST_F(AppTest, UnknownChoicesSelectNothingAndWriteNothing) {
   WriteSettings("[set]\nExit=7\nAlaDin=9\n");
   Start(DeadService());
+  OpenSettingsPage();
   for (const char* r : kExitRadios) EXPECT_FALSE(Checked(r)) << r;
   for (const char* r : kPositionRadios) EXPECT_FALSE(Checked(r)) << r;
   EXPECT_EQ(SectionLines("set"), (Lines{{"Exit", "7"}, {"AlaDin", "9"}}));
+}
+
+// Nothing at start asks for the settings page: it is built when the user first opens it.
+TEST_F(AppTest, TheSettingsPageIsNotBuiltByTheStartNorByARefresh) {
+  WriteSettings("[set]\nNotray=1\nTrayTempe=1\nAutoAla=1\nAlaWindowHin=1\nAlasd=1\nForecastChart=1\nExit=1\n");
+  Start(DeadService());
+  ASSERT_TRUE(WaitForRefresh());
+  program_->RefreshNow();
+  ASSERT_TRUE(WaitForRefresh());
+  EXPECT_FALSE(window_->Built(Page::Settings));
+  EXPECT_TRUE(window_->Pages()->Page(static_cast<int>(Page::Settings))->findChildren<QWidget*>().isEmpty());
+  Control<ui::Button>("按钮EX3")->click();
+  EXPECT_TRUE(window_->Built(Page::Settings));
+  EXPECT_EQ(window_->Pages()->CurrentPage(), static_cast<int>(Page::Settings));
+  EXPECT_TRUE(Control<ui::SlideSwitch>("滑动按钮EX_不使用托盘图标")->isVisible());
+}
+
+// The preferences answer from the file's values before the page exists; built later, the page shows them.
+TEST_F(AppTest, PreferencesHoldBeforeTheSettingsPageIsBuiltAndThePageShowsThem) {
+  struct Case {
+    const char* ini;
+    bool noTrayIcon, trayTemperature, autoAlarm, forecastChart, sound, onTop;
+    alarms::PopupPlace place;
+    const char* checkedPlace;  // nullptr: none
+    const char* checkedExit;   // nullptr: none
+    int quitsOnClose;          // the close button with Exit=2 quits without asking, an unknown Exit does nothing
+    const char* interval;
+  };
+  const Case cases[] = {
+      {"[set]\nExit=2\nNotray=1\nAutoAla=1\nAlaDin=1\nAlasd=1\nAlaWindowHin=1\nForecastChart=1\nReTime=12\n", true,
+       false, true, true, true, true, alarms::PopupPlace::TopLeft, "单选框EX_预警弹出窗口_左上", "单选框EX_退出_直接退出", 1,
+       "12"},
+      {"[set]\nExit=7\nTrayTempe=1\nAlaDin=9\n", false, true, false, false, false, false, alarms::PopupPlace::Centre,
+       nullptr, nullptr, 0, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    program_.reset();
+    window_.reset();
+    boxes_.clear();
+    quits_ = 0;
+    WriteSettings(c.ini);
+    Start(DeadService());
+    prefs::Preferences& prefs = program_->Preferences();
+    EXPECT_EQ(prefs.Tray().NoIcon, c.noTrayIcon);
+    EXPECT_EQ(prefs.Tray().ShowTemperature, c.trayTemperature);
+    EXPECT_EQ(prefs.AutoAlarm(), c.autoAlarm);
+    EXPECT_EQ(prefs.ForecastChart(), c.forecastChart);
+    const alarms::PopupOptions popup = prefs.PopupOptions();
+    EXPECT_EQ(popup.Place, c.place);
+    EXPECT_EQ(popup.Sound, c.sound);
+    ASSERT_TRUE(popup.AlwaysOnTop);
+    EXPECT_EQ(popup.AlwaysOnTop(), c.onTop);
+    Control<ui::Button>("按钮EX2")->click();
+    EXPECT_EQ(quits_, c.quitsOnClose);
+    EXPECT_TRUE(boxes_.empty()) << "no question asked";
+    EXPECT_FALSE(window_->Built(Page::Settings)) << "answered without the page";
+
+    const std::string before = SettingsText();
+    OpenSettingsPage();
+    EXPECT_EQ(Checked("滑动按钮EX_不使用托盘图标"), c.noTrayIcon);
+    EXPECT_EQ(Checked("滑动按钮EX_托盘图标显温度"), c.trayTemperature);
+    EXPECT_EQ(Checked("滑动按钮EX_有预警时自动通知"), c.autoAlarm);
+    EXPECT_EQ(Checked("滑动按钮EX_默认显示气温图表"), c.forecastChart);
+    EXPECT_EQ(Checked("滑动按钮EX_预警窗口放提示音"), c.sound);
+    EXPECT_EQ(Checked("滑动按钮EX_预警窗口永远置顶"), c.onTop);
+    EXPECT_FALSE(Checked("滑动按钮EX_自动隐藏"));
+    EXPECT_FALSE(Checked("滑动按钮EX_开机自动运行"));
+    for (const char* r : kPositionRadios) EXPECT_EQ(Checked(r), c.checkedPlace && std::string(r) == c.checkedPlace) << r;
+    for (const char* r : kExitRadios) EXPECT_EQ(Checked(r), c.checkedExit && std::string(r) == c.checkedExit) << r;
+    EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QString::fromUtf8(c.interval));
+    EXPECT_EQ(SettingsText(), before) << "building the page writes nothing";
+    EXPECT_TRUE(boxes_.empty());
+  }
 }
 
 struct IntervalCase {
@@ -78,6 +156,7 @@ TEST_P(IntervalTest, InvalidIntervalsAreRepairedValidOnesKept) {
   const IntervalCase& c = GetParam();
   WriteSettings(std::string("[set]\nReTime=") + c.stored + "\n");
   Start(DeadService());
+  OpenSettingsPage();
   EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QString::fromUtf8(c.boxText));
   EXPECT_EQ(ReadIniValue(SettingsPath(), "set", "ReTime"), c.fileValue);
   EXPECT_EQ(program_->RefreshCountdown().RefreshIntervalSeconds, c.seconds);
@@ -125,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppTest, HiddenWithoutTrayIconKeepsBothSwitches) {
   WriteSettings("[set]\nAutoHide=1\nNotray=1\n");
   Start(DeadService());
+  OpenSettingsPage();
   EXPECT_TRUE(Checked("滑动按钮EX_自动隐藏"));
   EXPECT_TRUE(Checked("滑动按钮EX_不使用托盘图标"));
 }
@@ -134,6 +214,7 @@ TEST_F(AppTest, OnlyExactlyOneSwitchesOn) {
       "[set]\nNotray=true\nAutoHide=yes\nTrayTempe=1\nAutoAla=on\nAlaWindowHin=1\nLightAla=01\nAlasd=1\n"
       "ForecastChart=chart\n");
   Start(DeadService());
+  OpenSettingsPage();
   EXPECT_FALSE(Checked("滑动按钮EX_不使用托盘图标"));
   EXPECT_NE(program_->TrayIcon(), nullptr);
   EXPECT_FALSE(Checked("滑动按钮EX_自动隐藏"));
@@ -163,6 +244,7 @@ TEST_F(AppTest, AutostartEntryTurnsItsSwitchOn) {
   entry.write("[Desktop Entry]\nType=Application\nExec=/elsewhere/other\n");
   entry.close();
   Start(DeadService());
+  OpenSettingsPage();
   EXPECT_TRUE(Checked("滑动按钮EX_开机自动运行"));
 }
 

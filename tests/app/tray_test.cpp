@@ -214,7 +214,8 @@ TEST_F(TrayTest, BeforeTheFirstRefreshNoWeatherIsMadeUp) {
   options.settingsPath = SettingsPath();
   options.hosts = DeadService();
   program_ = std::make_unique<Program>(*window_, options);
-  Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度")->SetChecked(true);
+  window_->ShowPage(Page::Settings);
+  Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度")->click();
   program_->UpdateTrayIcon();
   ASSERT_NE(program_->TrayIcon(), nullptr);
   EXPECT_EQ(program_->Tray().ChosenPicture(), 0) << "the program icon, not a made-up weather";
@@ -292,6 +293,7 @@ TEST_F(TrayTest, TheTemperatureSwitchChangesTheIconAtOnce) {
   WriteSettings("[set]\nCode=101280101\n");
   Start({service.Address(), service.Address(), service.Address()});
   ASSERT_TRUE(WaitForRefresh());
+  OpenSettingsPage();
   auto* temperature = Control<ui::SlideSwitch>("滑动按钮EX_托盘图标显温度");
   const int rain = ui::WeatherPictureIndex(ui::RainPicture());
   const auto click = [](QWidget* w) {

@@ -177,10 +177,12 @@ class MainWindowTest : public ::testing::Test {
     WaitFor([] { return RunningSlowMotionTasks() == 0; });
     window.reset();
   }
-  // The forecast pages and the city code page are built on first use; tests of the whole form build them first.
+  // The forecast pages, the settings page and the city code page are built on first use; tests of the whole
+  // form build them first.
   void BuildLazyPages() {
     window->SevenDay();
     window->FifteenDay();
+    window->Settings();
     window->City();
   }
   Button* button(const char* name) { return window->findChild<Button*>(QString::fromUtf8(name)); }
@@ -224,11 +226,11 @@ TEST_F(MainWindowTest, ForecastAndCityPagesAreBuiltOnceWhenFirstShownOrUsed) {
   };
   std::vector<Page> built;
   QObject::connect(window.get(), &MainWindow::pageBuilt, window.get(), [&](Page p) { built.push_back(p); });
-  for (Page p : {Page::SevenDay, Page::FifteenDay, Page::CityCode}) {
+  for (Page p : {Page::SevenDay, Page::FifteenDay, Page::Settings, Page::CityCode}) {
     EXPECT_EQ(controls(p), 0);
     EXPECT_FALSE(window->Built(p));
   }
-  EXPECT_TRUE(window->Built(Page::Settings));
+  EXPECT_TRUE(window->Built(Page::Main));
 
   // Shown by the program: built, and every control visible although the window was already on screen.
   window->ShowPage(Page::SevenDay);
@@ -265,7 +267,23 @@ TEST_F(MainWindowTest, ForecastAndCityPagesAreBuiltOnceWhenFirstShownOrUsed) {
   EXPECT_EQ(controls(Page::CityCode), 6);
   EXPECT_EQ(window->City().Words, window->findChild<EditBox*>(QStringLiteral("编辑框EX1")));
   EXPECT_TRUE(window->City().Results->isVisible());
-  EXPECT_EQ(built, (std::vector<Page>{Page::SevenDay, Page::FifteenDay, Page::CityCode})) << "each once";
+
+  // The settings page, from its page button: built styled, its controls shown, those in its groups too.
+  button("按钮EX3")->click();
+  EXPECT_EQ(page(), 5);
+  EXPECT_TRUE(window->Built(Page::Settings));
+  QWidget* settings = pages->Page(static_cast<int>(Page::Settings));
+  EXPECT_FALSE(settings->styleSheet().isEmpty()) << "its style sheet, scoped to the page";
+  EXPECT_TRUE(window->styleSheet().isEmpty());
+  EXPECT_TRUE(window->Settings().ExitAsk->isVisible());
+  EXPECT_TRUE(window->Settings().Autostart->isVisible());
+  EXPECT_EQ(window->Settings().Interval, window->findChild<EditBox*>(QStringLiteral("编辑框EX3")));
+  const int settingsControls = settings->findChildren<QWidget*>().size();
+  button("按钮EX1")->click();
+  button("按钮EX3")->click();
+  EXPECT_EQ(settings->findChildren<QWidget*>().size(), settingsControls);
+  EXPECT_EQ(built, (std::vector<Page>{Page::SevenDay, Page::FifteenDay, Page::CityCode, Page::Settings}))
+      << "each once";
 }
 
 TEST_F(MainWindowTest, WindowTitleSizePagesAndStartState) {
