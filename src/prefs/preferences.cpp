@@ -28,7 +28,7 @@ constexpr SwitchKey kSwitchKeys[] = {
     {&SettingsPage::PopupSound, SettingKey::Alasd},          {&SettingsPage::ForecastChart, SettingKey::ForecastChart},
 };
 
-// Close behaviour (key Exit), in the order the start clears them.
+// Close behaviour (key Exit); kExitAsk, kExitHide and kExitQuit name the places in the table.
 struct ExitOption {
   ui::RadioButton* SettingsPage::*control;
   const char* value;
@@ -127,7 +127,7 @@ void Preferences::AttachPage(const SettingsPage& page) {
 
   for (std::size_t i = 0; i < kSwitchCount; ++i) {
     const SettingKey key = kSwitchKeys[i].key;
-    connect((*page_).*kSwitchKeys[i].control, &ui::SlideSwitch::changed, this, [this, i, key](int state) {
+    connect(page.*kSwitchKeys[i].control, &ui::SlideSwitch::changed, this, [this, i, key](int state) {
       switchOn_[i] = state == 1;
       settings_.WriteSwitch(key, state == 1);
       if (key == SettingKey::Notray && state == 1) actions_.RemoveTrayIcon();
@@ -136,20 +136,20 @@ void Preferences::AttachPage(const SettingsPage& page) {
     });
   }
   for (int i = 0; i < static_cast<int>(std::size(kExitOptions)); ++i) {
-    connect((*page_).*kExitOptions[i].control, &ui::RadioButton::selected, this, [this, i] {
+    connect(page.*kExitOptions[i].control, &ui::RadioButton::selected, this, [this, i] {
       exitChoice_ = i;
       settings_.WriteSetting(SettingKey::Exit, kExitOptions[i].value);
     });
   }
   for (int i = 0; i < static_cast<int>(std::size(kPopupPlaces)); ++i) {
-    connect(page_->PopupPlace[i], &ui::RadioButton::selected, this, [this, i] {
+    connect(page.PopupPlace[i], &ui::RadioButton::selected, this, [this, i] {
       popupPlace_ = i;
       settings_.WriteSetting(SettingKey::AlaDin, std::to_string(i));
     });
   }
-  connect(page_->Autostart, &ui::SlideSwitch::changed, this, &Preferences::OnAutostartChanged);
-  connect(page_->SaveInterval, &ui::Button::clicked, this, &Preferences::OnSaveInterval);
-  connect(page_->Interval, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
+  connect(page.Autostart, &ui::SlideSwitch::changed, this, &Preferences::OnAutostartChanged);
+  connect(page.SaveInterval, &ui::Button::clicked, this, &Preferences::OnSaveInterval);
+  connect(page.Interval, &ui::EditBox::keyPressed, this, [this](Qt::Key key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) page_->SaveInterval->click();
   });
 }
@@ -209,6 +209,7 @@ void Preferences::OnCloseButton() {
 }
 
 void Preferences::OnAutostartChanged(int state) {
+  if (!page_) return;
   if (state == 1) {
     CreateAutostartEntry();
     if (AutostartEntryExists()) {
@@ -228,6 +229,7 @@ void Preferences::OnAutostartChanged(int state) {
 }
 
 void Preferences::OnSaveInterval() {
+  if (!page_) return;
   // A value the next start cannot use would be replaced there by five minutes without a word: refuse it now.
   const std::optional<int> minutes = RefreshMinutes(page_->Interval->Text().toStdString());
   if (!minutes) {

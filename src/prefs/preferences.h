@@ -93,14 +93,15 @@ class Preferences : public QObject {
   alarms::PopupOptions PopupOptions() const;
 
   void OnCloseButton();
-  // The autostart switch; a failure to create the entry turns the switch back off. Needs the attached page.
+  // The autostart switch; a failure to create the entry turns the switch back off. Nothing without a page.
   void OnAutostartChanged(int state);
   // 按钮EX9, or Enter in the interval box: stores a valid interval (RefreshMinutes) as ReTime in digits and says it
-  // counts from the next start; anything else is not stored and a message says what the box takes. Needs the
-  // attached page.
+  // counts from the next start; anything else is not stored and a message says what the box takes. Nothing
+  // without a page.
   void OnSaveInterval();
 
  private:
+  // The switches whose state is simply a key of the settings file (all but the autostart switch).
   static constexpr std::size_t kSwitchCount = 8;
 
   bool On(SettingKey key) const;

@@ -42,8 +42,8 @@ class AlarmsTest : public AppTest {
     AppTest::TearDown();
   }
 
-  // The main window with its settings page and a notifier that takes its pop-up options from there, the
-  // settings file in the temporary folder, no refresh running.
+  // The main window with its settings page and a notifier that takes its pop-up options from the preferences
+  // the page sets, the settings file in the temporary folder, no refresh running.
   void OpenWindow() {
     window_ = std::make_unique<MainWindow>();
     preferences_ = std::make_unique<prefs::Preferences>(*window_, window_->Controls().Close,
