@@ -1,9 +1,10 @@
 #pragma once
-// The program's only main window and its typed form. MainWindow builds every control once (four pages on
-// first use, see SevenDay), gives each its form name (objectName and accessible description, for the
-// end-to-end tests and screen readers) and hands the controls out as one struct per page. Program code holds these typed pointers and never looks a control up by
-// its name, so a misspelt control is a compile error. The window owns the controls; the pointers stay valid as
-// long as the window lives. Program logic (start-up, refresh, forecasts, search, preferences) lives elsewhere.
+// The program's only main window and its typed form. MainWindow builds every control once (four pages on first
+// use, see SevenDay), gives each its form name (objectName and accessible description, for the end-to-end tests
+// and screen readers) and hands the controls out as one struct per page. Program code holds these typed pointers
+// and never looks a control up by its name, so a misspelt control is a compile error. The window owns the
+// controls; the pointers stay valid as long as the window lives. Program logic (start-up, refresh, forecasts,
+// search, preferences) lives elsewhere.
 #include <QTimer>
 
 #include "app/form.h"

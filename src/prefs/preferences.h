@@ -69,8 +69,8 @@ class Preferences : public QObject {
   // Connects the close button and the about link; the settings page comes later (AttachPage). Until Load, the
   // values are those of an empty settings file. `owner` owns the message boxes. The controls and the owner must
   // outlive this object.
-  Preferences(QWidget& owner, ui::Button* closeButton, ui::Label* releaseLink, SettingsFile settings,
-              Actions actions, QObject* parent = nullptr);
+  Preferences(QWidget& owner, ui::Button* closeButton, ui::Label* releaseLink, SettingsFile settings, Actions actions,
+              QObject* parent = nullptr);
 
   // Reads every value from the settings file, fixing ReTime (below 1: "5"), Exit (absent: "3") and AlaDin
   // (absent: "4") in the file as the start does. A stored Exit or AlaDin none of the options stands for selects

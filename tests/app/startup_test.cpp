@@ -135,8 +135,9 @@ TEST_F(AppTest, PreferencesHoldBeforeTheSettingsPageIsBuiltAndThePageShowsThem) 
     EXPECT_EQ(Checked("滑动按钮EX_预警窗口永远置顶"), c.onTop);
     EXPECT_FALSE(Checked("滑动按钮EX_自动隐藏"));
     EXPECT_FALSE(Checked("滑动按钮EX_开机自动运行"));
-    for (const char* r : kPositionRadios) EXPECT_EQ(Checked(r), c.checkedPlace && std::string(r) == c.checkedPlace) << r;
-    for (const char* r : kExitRadios) EXPECT_EQ(Checked(r), c.checkedExit && std::string(r) == c.checkedExit) << r;
+    const auto is = [](const char* name, const char* chosen) { return chosen != nullptr && std::string(name) == chosen; };
+    for (const char* r : kPositionRadios) EXPECT_EQ(Checked(r), is(r, c.checkedPlace)) << r;
+    for (const char* r : kExitRadios) EXPECT_EQ(Checked(r), is(r, c.checkedExit)) << r;
     EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QString::fromUtf8(c.interval));
     EXPECT_EQ(SettingsText(), before) << "building the page writes nothing";
     EXPECT_TRUE(boxes_.empty());
