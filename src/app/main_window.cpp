@@ -134,9 +134,9 @@ void MainWindow::BuildWindowControls() {
   QWidget* c = Content();
 
   // The card behind the right side comes first so everything else draws over it.
-  auto* decor = MakePicture(c, QStringLiteral("图片框EX_背景装饰"), QRect(161, 8, 613, 414),
-                            ui::BackgroundDecorationBytes(), QString());
-  decor->setAccessibleName(QString());
+  auto* decor =
+      MakePicture(c, QStringLiteral("图片框EX_背景装饰"), QRect(161, 8, 613, 414), QByteArray(), QString());
+  decor->SetDrawing(&ui::PaintBackgroundDecoration);
 
   MakePicture(c, QStringLiteral("图片框EX1"), QRect(51, 38, 80, 80), ui::ProgramPictureBytes(),
               QStringLiteral("Nubivex"));
