@@ -104,7 +104,7 @@ const QList<int> kForecastWidths = {50, 120, 130, 80, 190};
 
 MainWindow::MainWindow(QWidget* parent) : ui::SkinWindow(QSize(kWidth, kHeight), parent) {
   setWindowTitle(QStringLiteral("Nubivex - by: tolmar"));
-  setWindowIcon(ui::ProgramIcon());
+  // The icon comes with firstPainted.
   Skin()->setObjectName(QStringLiteral("窗口EX1"));
 
   BuildWindowControls();
@@ -133,9 +133,9 @@ void MainWindow::BuildWindowControls() {
   QWidget* c = Content();
 
   // The card behind the right side comes first so everything else draws over it.
-  auto* decor = MakePicture(c, QStringLiteral("图片框EX_背景装饰"), QRect(161, 8, 613, 414),
-                            ui::BackgroundDecorationBytes(), QString());
-  decor->setAccessibleName(QString());
+  auto* decor =
+      MakePicture(c, QStringLiteral("图片框EX_背景装饰"), QRect(161, 8, 613, 414), QByteArray(), QString());
+  decor->SetDrawing(&ui::PaintBackgroundDecoration);
 
   MakePicture(c, QStringLiteral("图片框EX1"), QRect(51, 38, 80, 80), ui::ProgramPictureBytes(),
               QStringLiteral("Nubivex"));
@@ -481,6 +481,29 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   ui::SkinWindow::closeEvent(event);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  ui::SkinWindow::paintEvent(event);
+  // The window's own paint comes first in a repaint, its controls after it: the queued call runs once all of
+  // them are painted and on the screen.
+  SayFirstPainted();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  ui::SkinWindow::showEvent(event);
+  if (firstShown_) return;
+  firstShown_ = true;
+  QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::SayFirstPainted);
+}
+
+void MainWindow::SayFirstPainted() {
+  if (firstPaintSaid_) return;
+  firstPaintSaid_ = true;
+  QTimer::singleShot(0, this, [this] {
+    setWindowIcon(ui::ProgramIcon());
+    emit firstPainted();
+  });
 }
 
 void MainWindow::BringToFront() {

@@ -21,6 +21,7 @@ class MainWindow : public ui::SkinWindow {
   static constexpr int kPageCount = 8;
   // What the main page shows before the first refresh: the form's captions and picture.
   static constexpr const char* kNoValueCaption = "Null";
+  static constexpr int kFirstPaintWaitMs = 1000;
 
   explicit MainWindow(QWidget* parent = nullptr);
   // Shows the window and brings it to the front (a second copy of the program asks for this).
@@ -49,11 +50,18 @@ class MainWindow : public ui::SkinWindow {
  signals:
   // A page built on first use (see SevenDay) has just been built; its controls exist from now on.
   void pageBuilt(Page page);
+  // Once, after the window's first paint has reached the screen (or kFirstPaintWaitMs after its first show when
+  // no paint comes, as on a desktop that keeps it unexposed). The window has its icon from then on. What the
+  // first look does not need waits for this, so that it does not hold up that paint: the icon is looked up in
+  // the icon theme and decoded in every size, some 4 ms of the start.
+  void firstPainted();
 
  protected:
   // A close asked by the desktop (Alt+F4, the task bar's menu) does what the close button 按钮EX2 does, so
   // the configured exit behaviour applies; a close asked by the program itself just closes.
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildWindowControls();
@@ -73,6 +81,8 @@ class MainWindow : public ui::SkinWindow {
   void PageBuilt(Page page);
   // A page button: the marker glides from where it is now to the button, and the page changes at once.
   void ConnectPageButton(ui::Button* button, Page page);
+  // Queues firstPainted, once.
+  void SayFirstPainted();
 
   WindowControls form_{};
   MainPage main_{};
@@ -81,6 +91,8 @@ class MainWindow : public ui::SkinWindow {
   SettingsPage settings_{};
   AboutPage about_{};
   CityPage city_{};
+  bool firstPaintSaid_ = false;
+  bool firstShown_ = false;
 };
 
 }  // namespace nubivex

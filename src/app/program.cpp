@@ -114,7 +114,18 @@ void Program::MainWindowCreated() {
 
   const prefs::StartupChoices choices = prefs_->Load();
   countdown_.RefreshIntervalSeconds = IntervalSeconds(choices.RefreshMinutes);
-  if (choices.TrayIcon) tray_->ShowStartup();
+  if (choices.TrayIcon && choices.ShowWindow) {
+    // The window comes first on the screen; the icon, whose drawing would only delay it, just after. A refresh
+    // done by then has put the weather's own icon up, which stays.
+    connect(
+        &window_, &MainWindow::firstPainted, this,
+        [this] {
+          if (!tray_->Exists() && !prefs_->Tray().NoIcon) tray_->ShowStartup();
+        },
+        Qt::SingleShotConnection);
+  } else if (choices.TrayIcon) {
+    tray_->ShowStartup();  // the only way back to a window that starts hidden
+  }
   if (choices.ShowWindow) {
     window_.show();
   } else if (!tray_->Reachable()) {

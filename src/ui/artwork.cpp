@@ -1,6 +1,9 @@
 #include "ui/artwork.h"
 
 #include <QCoreApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QResource>
 #include <QString>
@@ -100,7 +103,67 @@ QList<QByteArray> LoadingFrames() {
   return frames;
 }
 
-QByteArray BackgroundDecorationBytes() { return ResourceBytes(QStringLiteral(":/decor/background.png")); }
+void PaintBackgroundDecoration(QPainter& painter, const QRectF& box) {
+  // Drawn in the card's own 613 x 414 units and scaled to the box, so it stays sharp at any pixel ratio.
+  constexpr qreal kWidth = 613;
+  constexpr qreal kHeight = 414;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(box.topLeft());
+  painter.scale(box.width() / kWidth, box.height() / kHeight);
+  painter.setPen(Qt::NoPen);
+
+  QPainterPath card;
+  card.addRoundedRect(QRectF(0, 0, kWidth, kHeight), 10, 10);
+  painter.setClipPath(card, Qt::IntersectClip);
+
+  // A pale sky.
+  QLinearGradient sky(0, 0, 0, kHeight);
+  sky.setColorAt(0, QColor(0xFB, 0xFD, 0xFF));
+  sky.setColorAt(1, QColor(0xF1, 0xF6, 0xFC));
+  painter.fillRect(QRectF(0, 0, kWidth, kHeight), sky);
+
+  // Two faint clouds, each three puffs on a rounded base.
+  const auto cloud = [&painter](QPointF at, qreal scale, const QColor& color) {
+    painter.save();
+    painter.translate(at);
+    painter.scale(scale, scale);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(18, 28), 14, 14);
+    painter.drawEllipse(QPointF(36, 18), 18, 18);
+    painter.drawEllipse(QPointF(55, 29), 12, 12);
+    painter.drawRoundedRect(QRectF(4, 26, 64, 16), 8, 8);
+    painter.restore();
+  };
+  cloud({484, 334}, 1.2, QColor(0xE9, 0xF1, 0xFA));
+  cloud({372, 352}, 0.8, QColor(0xED, 0xF3, 0xFB));
+
+  // Soft hills along the foot, the nearer one darker.
+  QPainterPath far(QPointF(0, 392));
+  far.cubicTo(90, 370, 170, 372, 250, 386);
+  far.cubicTo(330, 400, 420, 404, 500, 384);
+  far.cubicTo(580, 364, 590, 362, 613, 366);
+  far.lineTo(kWidth, kHeight);
+  far.lineTo(0, kHeight);
+  far.closeSubpath();
+  painter.setBrush(QColor(0xE6, 0xEF, 0xF9));
+  painter.drawPath(far);
+  QPainterPath near(QPointF(0, 404));
+  near.cubicTo(110, 392, 200, 398, 300, 406);
+  near.cubicTo(400, 414, 480, 412, 613, 394);
+  near.lineTo(kWidth, kHeight);
+  near.lineTo(0, kHeight);
+  near.closeSubpath();
+  painter.setBrush(QColor(0xDC, 0xE8, 0xF5));
+  painter.drawPath(near);
+
+  // A light rim inside the edge.
+  painter.setClipping(false);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(QColor(255, 255, 255, 153), 1.0));
+  painter.drawRoundedRect(QRectF(0.5, 0.5, kWidth - 1, kHeight - 1), 9.5, 9.5);
+  painter.restore();
+}
 
 QByteArray AlertSoundBytes() { return ResourceBytes(QStringLiteral(":/sound/alert.wav")); }
 

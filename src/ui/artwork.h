@@ -5,12 +5,14 @@
 //   :/tray/<same names>-{32,16}.png                          tray icon k pairs with weather picture k
 //   :/icons/nubivex-{16,24,32,48,64,128}.png                 program icon
 //   :/loading/frame-00.png ... frame-11.png                  loading animation, 128 x 104
-//   :/decor/background.png                                    right-side card with its decoration, 613 x 414
 //   :/ui/search.png                                           search button glyph
 //   :/sound/alert.wav                                         alarm pop-up sound (tools/assets/make_alert_sound.py)
 #include <QByteArray>
 #include <QIcon>
 #include <QList>
+#include <QRectF>
+
+class QPainter;
 
 namespace nubivex::ui {
 
@@ -39,7 +41,11 @@ QByteArray ProgramPictureBytes();  // the 128-pixel program picture file
 
 QList<QByteArray> LoadingFrames();
 inline constexpr int kLoadingFrameMs = 90;
-QByteArray BackgroundDecorationBytes();
+// The right-hand card of the main window (613 x 414 in its own units): a pale sky, two faint clouds and soft
+// hills, drawn into `box` at whatever size and pixel ratio the painter has. It is drawn rather than decoded from
+// a picture: a full-size picture would cost a megabyte of pixels and the decoding at every first paint, and would
+// blur at 2x. The painter's state is left as it was.
+void PaintBackgroundDecoration(QPainter& painter, const QRectF& box);
 QIcon SearchIcon();
 
 // The alert sound: a RIFF WAVE file, PCM, 2 channels, 22,050 Hz, 16 bits, 2.7 seconds. QSoundEffect plays it

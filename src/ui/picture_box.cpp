@@ -24,6 +24,7 @@ void PictureBox::DropPixels() {
 
 void PictureBox::SetPicture(const QByteArray& imageFileBytes) {
   if (timer_) timer_->stop();
+  drawing_ = nullptr;
   frames_.clear();
   frame_ = 0;
   bytes_ = imageFileBytes;
@@ -32,7 +33,14 @@ void PictureBox::SetPicture(const QByteArray& imageFileBytes) {
   update();
 }
 
+void PictureBox::SetDrawing(Drawing drawing) {
+  SetPicture({});
+  drawing_ = drawing;
+  update();
+}
+
 void PictureBox::SetFrames(const QList<QByteArray>& frameFileBytes, int intervalMs) {
+  drawing_ = nullptr;
   frames_.clear();
   for (const QByteArray& bytes : frameFileBytes) {
     if (!PictureSize(bytes).isEmpty()) frames_.append(bytes);
@@ -73,6 +81,11 @@ void PictureBox::hideEvent(QHideEvent* event) {
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
+  if (drawing_ != nullptr) {
+    QPainter p(this);
+    drawing_(p, QRectF(rect()));
+    return;
+  }
   if (size_.isEmpty()) return;
   QSizeF size = size_;
   size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);

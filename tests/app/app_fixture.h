@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -90,7 +91,15 @@ class AppTest : public ::testing::Test {
     hour_ = hour;
     program_ = std::make_unique<Program>(*window_, options);
     program_->Tray().SetHostAvailable(trayHost_);
+    firstPainted_ = false;
+    QObject::connect(window_.get(), &MainWindow::firstPainted, [this] { firstPainted_ = true; });
     program_->MainWindowCreated();
+  }
+
+  // The window's first paint, after which the start-up tray icon comes (at most kFirstPaintWaitMs after the
+  // first show when no paint comes).
+  bool WaitForFirstPaint() {
+    return QTest::qWaitFor([this] { return firstPainted_; }, MainWindow::kFirstPaintWaitMs + 5000);
   }
 
   static ServiceHosts DeadService() {
@@ -127,6 +136,7 @@ class AppTest : public ::testing::Test {
   std::int64_t wallSeconds_ = 0;
   std::int64_t steadySeconds_ = 0;
   int quits_ = 0;
+  bool firstPainted_ = false;
   // Set before Start to decide whether the desktop has a notification area; empty: ask the (offscreen) desktop.
   std::optional<bool> trayHost_;
 };

@@ -32,8 +32,7 @@ TEST_F(AppTest, NoSettingsFileGivesDefaultsAndWritesOnlyExitAndPosition) {
   EXPECT_EQ(program_->Forecasts().FifteenDayTable(), InitialForecastTable());
   EXPECT_EQ(Control<ui::PageControl>("选择夹EX1")->CurrentPage(), 0);
   EXPECT_TRUE(window_->isVisible());
-  ASSERT_NE(program_->TrayIcon(), nullptr);
-  EXPECT_EQ(program_->TrayIcon()->toolTip(), QStringLiteral("Nubivex - 双击显示隐藏主界面"));
+  EXPECT_EQ(program_->TrayIcon(), nullptr) << "the window is painted first, the tray icon just after it";
   OpenSettingsPage();
   EXPECT_EQ(Control<ui::EditBox>("编辑框EX3")->Text(), QStringLiteral("5"));
   EXPECT_TRUE(Checked("单选框EX_退出_询问"));
@@ -46,6 +45,18 @@ TEST_F(AppTest, NoSettingsFileGivesDefaultsAndWritesOnlyExitAndPosition) {
   EXPECT_EQ(SectionLines("set"), (Lines{{"Exit", "3"}, {"AlaDin", "4"}}));
   EXPECT_EQ(Caption("标签EX4"), QStringLiteral("Nubivex v1.1.0.0"));
   EXPECT_TRUE(boxes_.empty()) << "start-up shows no message";
+  ASSERT_TRUE(WaitForFirstPaint());
+  EXPECT_NE(program_->TrayIcon(), nullptr);
+}
+
+// The start-up icon follows the first paint; a refresh that ended before it (a dead service answers at once)
+// has put up the icon of what it found, and that one stays.
+TEST_F(AppTest, TheStartUpTrayIconNeverReplacesARefreshsIcon) {
+  Start(DeadService());
+  ASSERT_TRUE(WaitForRefresh());
+  ASSERT_TRUE(WaitForFirstPaint());
+  ASSERT_NE(program_->TrayIcon(), nullptr);
+  EXPECT_EQ(program_->TrayIcon()->toolTip(), QStringLiteral("Nubivex - 双击显隐，右击退出\n暂无数据 · 网络不可用"));
 }
 
 TEST_F(AppTest, ChoicesFromTheFileAreSelectedWithoutBeingWrittenBack) {
@@ -190,6 +201,7 @@ TEST_P(StartHiddenTest, WindowStateAtStart) {
   Start(DeadService());
   EXPECT_EQ(window_->isVisible(), c.visible);
   EXPECT_EQ(window_->isMinimized(), c.minimised);
+  if (window_->isVisible()) ASSERT_TRUE(WaitForFirstPaint());
   EXPECT_EQ(program_->TrayIcon() != nullptr, c.icon);
 }
 
@@ -217,6 +229,7 @@ TEST_F(AppTest, OnlyExactlyOneSwitchesOn) {
   Start(DeadService());
   OpenSettingsPage();
   EXPECT_FALSE(Checked("滑动按钮EX_不使用托盘图标"));
+  ASSERT_TRUE(WaitForFirstPaint());
   EXPECT_NE(program_->TrayIcon(), nullptr);
   EXPECT_FALSE(Checked("滑动按钮EX_自动隐藏"));
   EXPECT_TRUE(window_->isVisible());

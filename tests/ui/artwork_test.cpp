@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <set>
 
@@ -110,12 +111,11 @@ TEST(Artwork, ProgramIconIsTheIconThemesWhenOneIsInstalled) {
   EXPECT_NE(ownDrawn.pixelColor(24, 24), QColor(255, 0, 255));
 }
 
-TEST(Artwork, LoadingFramesBackgroundAndGlyph) {
+TEST(Artwork, LoadingFramesAndGlyph) {
   const QList<QByteArray> frames = LoadingFrames();
   ASSERT_GE(frames.size(), 8);
   for (const QByteArray& f : frames) EXPECT_EQ(Decode(f).size(), QSize(128, 104));
   EXPECT_NE(frames.first(), frames.last()) << "the frames differ";
-  EXPECT_EQ(Decode(BackgroundDecorationBytes()).size(), QSize(613, 414));
   EXPECT_FALSE(SearchIcon().isNull());
   EXPECT_TRUE(ResourceBytes(QStringLiteral(":/no/such.png")).isEmpty());
 }
@@ -135,4 +135,42 @@ TEST(Artwork, AlertSoundIsAStereo22kHz16BitWaveOfAboutTwoSeconds) {
   const double seconds = u32(40) / (22050.0 * 4);
   EXPECT_NEAR(seconds, 2.7, 0.05);
   EXPECT_EQ(u32(4), static_cast<quint32>(wav.size() - 8));
+}
+// The card is drawn, not decoded: the same picture at any size, inside its rounded corners, and the painter is
+// handed back as it came.
+TEST(Artwork, BackgroundDecorationIsTheSameCardAtAnyScale) {
+  const auto draw = [](int scale) {
+    QImage image(613 * scale, 414 * scale, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setBrush(Qt::red);
+    PaintBackgroundDecoration(p, QRectF(0, 0, image.width(), image.height()));
+    EXPECT_EQ(p.brush().color(), QColor(Qt::red));
+    EXPECT_FALSE(p.hasClipping());
+    return image;
+  };
+  const QImage one = draw(1);
+  const QImage two = draw(2);
+  struct Spot {
+    QPoint at;
+    QColor color;  // nullopt-like: alpha 0 means outside the card
+  };
+  const Spot spots[] = {
+      {{0, 0}, QColor(0, 0, 0, 0)},            // cut off by the rounded corner
+      {{612, 413}, QColor(0, 0, 0, 0)},        // and the opposite one
+      {{306, 20}, QColor(0xFB, 0xFD, 0xFF)},   // sky, near the top
+      {{527, 356}, QColor(0xE9, 0xF1, 0xFA)},  // the larger cloud
+      {{300, 411}, QColor(0xDC, 0xE8, 0xF5)},  // the nearer hill
+  };
+  for (const Spot& s : spots) {
+    for (const auto& [image, scale] : {std::pair{&one, 1}, std::pair{&two, 2}}) {
+      const QColor c = image->pixelColor(s.at * scale);
+      SCOPED_TRACE(::testing::Message() << s.at.x() << "," << s.at.y() << " at " << scale << "x");
+      EXPECT_NEAR(c.alpha(), s.color.alpha(), 2);
+      if (s.color.alpha() == 0) continue;
+      EXPECT_NEAR(c.red(), s.color.red(), 3);
+      EXPECT_NEAR(c.green(), s.color.green(), 3);
+      EXPECT_NEAR(c.blue(), s.color.blue(), 3);
+    }
+  }
 }

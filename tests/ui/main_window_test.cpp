@@ -291,7 +291,6 @@ TEST_F(MainWindowTest, WindowTitleSizePagesAndStartState) {
   EXPECT_EQ(window->Content()->size(), QSize(777, 430));
   EXPECT_EQ(window->size(), QSize(777 + 2 * window->ShadowMargin(), 430 + 2 * window->ShadowMargin()));
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_FALSE(window->windowIcon().isNull());
 
   PageControl* pages = window->Pages();
   ASSERT_EQ(pages->count(), 8);
@@ -315,6 +314,24 @@ TEST_F(MainWindowTest, WindowTitleSizePagesAndStartState) {
   EXPECT_FALSE(window->isVisible()) << "the skin never shows the window by itself";
   window->show();
   EXPECT_TRUE(skin->SkinShown());
+}
+
+// The window's icon waits for the first paint, so drawing it does not hold that paint up; a window that is
+// never painted gets it all the same, a moment after it is shown.
+TEST(MainWindowFirstPaint, TheIconComesOnceTheWindowIsPaintedOrAfterAWait) {
+  for (const bool paints : {true, false}) {
+    SCOPED_TRACE(paints ? "painted" : "never painted");
+    MainWindow window;
+    QSignalSpy painted(&window, &MainWindow::firstPainted);
+    window.setUpdatesEnabled(paints);
+    EXPECT_TRUE(window.windowIcon().isNull());
+    window.show();
+    ASSERT_TRUE(painted.wait(MainWindow::kFirstPaintWaitMs + 4000));
+    EXPECT_FALSE(window.windowIcon().isNull());
+    window.repaint();
+    QTest::qWait(paints ? MainWindow::kFirstPaintWaitMs + 200 : 50);
+    EXPECT_EQ(painted.count(), 1) << "said once";
+  }
 }
 
 TEST_F(MainWindowTest, PicturesListsAndHintStartAsInTheForm) {

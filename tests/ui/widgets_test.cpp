@@ -2,6 +2,7 @@
 // user actions only.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QAccessible>
 #include <QBuffer>
 #include <QFontMetrics>
@@ -147,6 +148,24 @@ TEST(PictureBox, DrawsThePictureScaledIntoItsSize) {
   // The sun's centre is drawn, opaque, in the middle of the small box.
   EXPECT_GT(qAlpha(shot.pixel(11, 11)), 200);
   EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
+}
+
+// A drawn picture fills the box at each paint and keeps no pixels; a picture set later replaces it.
+TEST(PictureBox, ADrawingIsPaintedAndHoldsNoPixels) {
+  PictureBox box;
+  box.resize(61, 41);
+  box.SetDrawing([](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::green); });
+  QImage shot(61, 41, QImage::Format_ARGB32);
+  shot.fill(Qt::transparent);
+  box.render(&shot);
+  EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::green));
+  EXPECT_EQ(shot.pixelColor(60, 40), QColor(Qt::green));
+  EXPECT_FALSE(box.HoldsPixels());
+  box.SetPicture(SunnyPicture());
+  shot.fill(Qt::transparent);
+  box.render(&shot);
+  EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0) << "the sun, not the drawing";
+  EXPECT_GT(qAlpha(shot.pixel(30, 20)), 200);
 }
 
 TEST(PictureBox, HoldsDecodedPixelsOnlyWhileItPaints) {

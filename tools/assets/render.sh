@@ -8,7 +8,7 @@ src=$root/assets/src
 out=$root/assets
 command -v rsvg-convert >/dev/null || { echo "rsvg-convert missing (apt-get install librsvg2-bin)" >&2; exit 1; }
 command -v convert >/dev/null || { echo "convert missing (apt-get install imagemagick)" >&2; exit 1; }
-mkdir -p "$out/weather" "$out/tray" "$out/icons" "$out/loading" "$out/decor" "$out/ui"
+mkdir -p "$out/weather" "$out/tray" "$out/icons" "$out/loading" "$out/ui"
 
 render() {  # render SVG WIDTH HEIGHT OUT
   rsvg-convert -w "$2" -h "$3" "$1" -o "$4"
@@ -47,7 +47,6 @@ for ((f = 0; f < frames; f++)); do
   render "$tmp/frame.svg" 128 104 "$out/loading/$(printf 'frame-%02d.png' "$f")"
 done
 
-render "$src/background.svg" 613 414 "$out/decor/background.png"
 render "$src/search.svg" 64 64 "$out/ui/search.png"
 # The alert sound is synthesised, not drawn.
 python3 "$root/tools/assets/make_alert_sound.py" "$out/sound/alert.wav" >/dev/null
