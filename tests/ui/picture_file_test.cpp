@@ -45,7 +45,7 @@ TEST(PictureFile, EveryCompiledInPngDecodesToQtsPixels) {
     ExpectSamePixels(ResourceBytes(path), path);
     ++count;
   }
-  EXPECT_GE(count, 7 + 14 + 6 + 12 + 2);  // weather, tray, icons, loading frames, decoration and search glyph
+  EXPECT_GE(count, 7 + 14 + 6 + 12 + 1);  // weather, tray, icons, loading frames and search glyph
 }
 
 TEST(PictureFile, PngsOfOtherKindsDecodeToQtsPixels) {
