@@ -38,8 +38,30 @@ void Label::resizeEvent(QResizeEvent* event) {
   Fit();
 }
 
+void Label::showEvent(QShowEvent* event) {
+  QLabel::showEvent(event);
+  if (fitPending_) Fit();
+}
+
+namespace {
+
+// Whether a widget between this one and its window was hidden on purpose, as the pages of a page control not
+// shown are. (Every child counts as hidden until its window is first shown; that does not count here.)
+bool OnAHiddenPage(const QWidget* widget) {
+  for (const QWidget* w = widget->parentWidget(); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+    if (w->testAttribute(Qt::WA_WState_Hidden) && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Label::Fit() {
   if (!shrink_ || basePixelSize_ <= 0 || wordWrap()) return;
+  // Measuring loads the font at every size tried, some milliseconds at start-up: a label on a page nobody has
+  // opened yet is fitted when the page is shown.
+  fitPending_ = OnAHiddenPage(this);
+  if (fitPending_) return;
   QFont f = font();
   const int room = contentsRect().width() - 2 * margin() - 2;
   int px = basePixelSize_;

@@ -22,7 +22,7 @@ class Label : public QLabel {
 
   // A one-line label may shrink its font (down to kMinFitPixelSize) so a long caption still fits its width;
   // a caption that fits at the label's own size is shown at that size. What still does not fit gets the
-  // whole caption as tooltip.
+  // whole caption as tooltip. On a page hidden at the time (see Fit), this happens when the page is shown.
   void SetShrinkToFit(bool shrink);
   static constexpr int kMinFitPixelSize = 10;
 
@@ -34,6 +34,7 @@ class Label : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Fit();
@@ -41,6 +42,7 @@ class Label : public QLabel {
   bool clickable_ = false;
   bool pressed_ = false;
   bool shrink_ = false;
+  bool fitPending_ = false;  // on a hidden page when last asked to fit
   int basePixelSize_ = 0;
 };
 

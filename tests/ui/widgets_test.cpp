@@ -100,6 +100,29 @@ TEST(Label, ShrinkToFitKeepsLongCaptionsInsideTheLabel) {
   EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
+// On a page not shown, the label is fitted when the page is shown (measuring would load fonts nobody sees).
+TEST(Label, ALabelOnAHiddenPageIsFittedWhenThePageIsShown) {
+  QWidget window;
+  window.resize(200, 100);
+  auto* page = new QWidget(&window);
+  page->hide();
+  auto* label = new Label(page);
+  label->setFont(theme::Font(19, true));
+  label->resize(87, 26);
+  label->SetShrinkToFit(true);
+  label->SetCaption(QStringLiteral("特大暴雨伴有强雷电和短时大风及冰雹"));
+  window.show();
+  EXPECT_EQ(label->font().pixelSize(), 19);
+  page->show();
+  EXPECT_EQ(label->font().pixelSize(), Label::kMinFitPixelSize);
+  EXPECT_EQ(label->toolTip(), label->Caption());
+  page->hide();
+  label->SetCaption(QStringLiteral("多云"));
+  page->show();
+  EXPECT_EQ(label->font().pixelSize(), 19) << "a caption set while hidden is fitted too";
+  EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
 // ---------------------------------------------------------------- Button, Panel
 
 TEST(Button, TopIsItsYAndClickedIsEmitted) {
