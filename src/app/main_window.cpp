@@ -502,6 +502,7 @@ void MainWindow::SayFirstPainted() {
   firstPaintSaid_ = true;
   QTimer::singleShot(0, this, [this] {
     setWindowIcon(ui::ProgramIcon());
+    firstPainted_ = true;
     emit firstPainted();
   });
 }

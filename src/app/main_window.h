@@ -41,6 +41,8 @@ class MainWindow : public ui::SkinWindow {
   const SettingsPage& Settings();
   // Whether the page's controls exist (always, but for the pages built on first use).
   bool Built(Page page) const;
+  // Whether firstPainted has been emitted.
+  bool FirstPainted() const { return firstPainted_; }
   const AboutPage& About() const { return about_; }
 
   ui::PageControl* Pages() const { return form_.Pages; }
@@ -92,6 +94,7 @@ class MainWindow : public ui::SkinWindow {
   AboutPage about_{};
   CityPage city_{};
   bool firstPaintSaid_ = false;
+  bool firstPainted_ = false;
   bool firstShown_ = false;
 };
 

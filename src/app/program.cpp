@@ -196,8 +196,17 @@ void Program::StartRefresh(RefreshKind kind) {
   // Before anything is known the page says it is fetching, not refreshing what it does not have.
   window_.Controls().Status->SetCaption(known_.Empty() && !lastReport_ ? QString::fromUtf8(kFetchingText)
                                                                       : QStringLiteral("正在刷新数据..."));
-  receiver_.Run([hosts = source_.Hosts, city = source_.CityCode] { return FetchCurrentWeather(hosts, city); },
-                [this, kind](const CurrentReport& report) { ShowRefresh(kind, report); });
+  const auto fetch = [this, kind] {
+    receiver_.Run([hosts = source_.Hosts, city = source_.CityCode] { return FetchCurrentWeather(hosts, city); },
+                  [this, kind](const CurrentReport& report) { ShowRefresh(kind, report); });
+  };
+  // The first download waits for the window's first paint: its worker, the answer and what the answer changes
+  // on the page would compete with that paint for the machine, and a few milliseconds later it is as quick.
+  if (window_.isVisible() && !window_.isMinimized() && !window_.FirstPainted()) {
+    connect(&window_, &MainWindow::firstPainted, this, fetch, Qt::SingleShotConnection);
+  } else {
+    fetch();
+  }
 }
 
 void Program::ApplyView(const CurrentView& view) {

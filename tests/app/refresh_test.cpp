@@ -30,6 +30,24 @@ class RefreshTest : public AppTest {
   FakeService service_{NUBIVEX_FIXTURES "/service"};
 };
 
+// The first download starts once the window is on the screen, not before (nothing asks the service while the
+// event loop has not run); the page says at once that it is fetching. A window that starts hidden does not wait.
+TEST_F(RefreshTest, TheFirstDownloadWaitsForTheFirstPaint) {
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "starts hidden" : "shown");
+    service_.ClearRequests();
+    WriteSettings(hidden ? "[set]\nAutoHide=1\n" : "[set]\n");
+    Start(Hosts());
+    if (!hidden) EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("正在获取数据…"));
+    EXPECT_EQ(service_.WaitForRequests(1, std::chrono::milliseconds(hidden ? 10000 : 300)), hidden);
+    if (!hidden) ASSERT_TRUE(WaitForFirstPaint());
+    ASSERT_TRUE(WaitForRefresh());
+    EXPECT_GE(service_.RequestCount(), 1u);
+    program_.reset();
+    window_.reset();
+  }
+}
+
 TEST_F(RefreshTest, FirstRefreshFillsTheMainPageAndShowsIt) {
   StartCity("101010100");
   // Nothing known yet: the page says it is fetching, and no placeholder is shown.
