@@ -1,5 +1,8 @@
 #include "ui/artwork.h"
 
+#include <array>
+#include <initializer_list>
+
 #include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -138,24 +141,22 @@ void PaintBackgroundDecoration(QPainter& painter, const QRectF& box) {
   cloud({484, 334}, 1.2, QColor(0xE9, 0xF1, 0xFA));
   cloud({372, 352}, 0.8, QColor(0xED, 0xF3, 0xFB));
 
-  // Soft hills along the foot, the nearer one darker.
-  QPainterPath far(QPointF(0, 392));
-  far.cubicTo(90, 370, 170, 372, 250, 386);
-  far.cubicTo(330, 400, 420, 404, 500, 384);
-  far.cubicTo(580, 364, 590, 362, 613, 366);
-  far.lineTo(kWidth, kHeight);
-  far.lineTo(0, kHeight);
-  far.closeSubpath();
-  painter.setBrush(QColor(0xE6, 0xEF, 0xF9));
-  painter.drawPath(far);
-  QPainterPath near(QPointF(0, 404));
-  near.cubicTo(110, 392, 200, 398, 300, 406);
-  near.cubicTo(400, 414, 480, 412, 613, 394);
-  near.lineTo(kWidth, kHeight);
-  near.lineTo(0, kHeight);
-  near.closeSubpath();
-  painter.setBrush(QColor(0xDC, 0xE8, 0xF5));
-  painter.drawPath(near);
+  // Soft hills along the foot, the nearer one darker: each a run of curves from the left edge to the right.
+  const auto hill = [&painter](QPointF from, std::initializer_list<std::array<QPointF, 3>> curves,
+                               const QColor& color) {
+    QPainterPath path(from);
+    for (const auto& [c1, c2, to] : curves) path.cubicTo(c1, c2, to);
+    path.lineTo(kWidth, kHeight);
+    path.lineTo(0, kHeight);
+    path.closeSubpath();
+    painter.setBrush(color);
+    painter.drawPath(path);
+  };
+  hill({0, 392}, {{{{90, 370}, {170, 372}, {250, 386}}}, {{{330, 400}, {420, 404}, {500, 384}}},
+                  {{{580, 364}, {590, 362}, {613, 366}}}},
+       QColor(0xE6, 0xEF, 0xF9));
+  hill({0, 404}, {{{{110, 392}, {200, 398}, {300, 406}}}, {{{400, 414}, {480, 412}, {613, 394}}}},
+       QColor(0xDC, 0xE8, 0xF5));
 
   // A light rim inside the edge.
   painter.setClipping(false);
