@@ -25,10 +25,7 @@ CitySearchPage::CitySearchPage(MainWindow& window, const WeatherSource& source, 
     if (page == static_cast<int>(Page::CityCode)) OnPageOpened();
   });
   // The page is built when first shown (MainWindow::City); its controls are wired then.
-  connect(&window_, &MainWindow::pageBuilt, this, [this](Page page) {
-    if (page == Page::CityCode) WireControls();
-  });
-  if (window_.Built(Page::CityCode)) WireControls();
+  window_.WhenBuilt(Page::CityCode, this, [this] { WireControls(); });
 }
 
 void CitySearchPage::WireControls() {

@@ -18,11 +18,8 @@ ForecastCharts::ForecastCharts(MainWindow& window, const ForecastPages& pages, s
                                QObject* parent)
     : QObject(parent), window_(window), pages_(pages), chartByDefault_(std::move(chartByDefault)) {
   // The pages are built when first shown or filled; asking for their controls here would build them at start.
-  connect(&window_, &MainWindow::pageBuilt, this, [this](Page page) {
-    if (page == Page::SevenDay || page == Page::FifteenDay) WireControls(page);
-  });
   for (const Page page : {Page::SevenDay, Page::FifteenDay}) {
-    if (window_.Built(page)) WireControls(page);
+    window_.WhenBuilt(page, this, [this, page] { WireControls(page); });
   }
   connect(&pages_, &ForecastPages::forecastShown, this, &ForecastCharts::OnForecastShown);
 }

@@ -78,17 +78,18 @@ void ForecastPages::FillForecastList(const ForecastTable& table, const DocumentR
     return;
   }
   ui::DeleteItem_SuperListboxEx(list, -1);
-  (seven ? listedSevenDays_ : listedFifteenDays_) = table;
+  // One copy of the days serves the list's slice-at-a-time fill and the charts (ListedDays).
+  auto listed = std::make_shared<const ForecastTable>(table);
+  (seven ? listedSevenDays_ : listedFifteenDays_) = listed;
   const std::uint64_t generation = ++fillGeneration_[list];
-  AddRows(std::make_shared<const ForecastTable>(table), list,
-          seven ? ForecastPageKind::SevenDay : ForecastPageKind::FifteenDay, 0, generation, true);
+  AddRows(std::move(listed), list, seven ? ForecastPageKind::SevenDay : ForecastPageKind::FifteenDay, 0, generation,
+          true);
   if (waiting) window_.ShowPage(successPage);
   emit forecastShown(static_cast<int>(successPage), true);
 }
 
 const ForecastTable* ForecastPages::ListedDays(Page page) const {
-  const std::optional<ForecastTable>& listed = page == Page::SevenDay ? listedSevenDays_ : listedFifteenDays_;
-  return listed ? &*listed : nullptr;
+  return (page == Page::SevenDay ? listedSevenDays_ : listedFifteenDays_).get();
 }
 
 bool ForecastPages::Filling(const ui::SuperList* list) const {

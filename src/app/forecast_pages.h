@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "app/background.h"
 #include "app/main_window.h"
@@ -81,8 +80,8 @@ class ForecastPages : public QObject {
   const WeatherSource& source_;
   ForecastTable sevenDayTable_ = InitialForecastTable();
   ForecastTable fifteenDayTable_ = InitialForecastTable();
-  std::optional<ForecastTable> listedSevenDays_;
-  std::optional<ForecastTable> listedFifteenDays_;
+  std::shared_ptr<const ForecastTable> listedSevenDays_;
+  std::shared_ptr<const ForecastTable> listedFifteenDays_;
   bool sevenDayRunning_ = false;
   bool fifteenDayRunning_ = false;
   // The page changed while the download ran: the user left its loading page.

@@ -184,50 +184,61 @@ void MainWindow::BuildWindowControls() {
 }
 
 void MainWindow::ShowPage(Page page) {
-  if (page == Page::SevenDay) SevenDay();
-  if (page == Page::FifteenDay) FifteenDay();
-  if (page == Page::CityCode) City();
-  if (page == Page::Settings) Settings();
+  EnsureBuilt(page);
   form_.Pages->SetCurrentPage(static_cast<int>(page));
 }
 
-// Both forecast lists stand at the same place, so switching between them moves nothing.
 const ForecastPage& MainWindow::SevenDay() {
-  if (sevenDay_.List == nullptr) {
-    sevenDay_ = BuildForecastPage(form_.Pages->Page(static_cast<int>(Page::SevenDay)),
-                                  QStringLiteral("超级列表框EX_七日"), QRect(8, 5, 578, 288), QStringLiteral("标签EX3"),
-                                  QRect(12, 296, 67, 26), QStringLiteral("7日数据"), QStringLiteral("按钮EX5"),
-                                  QStringLiteral("七日"));
-    PageBuilt(Page::SevenDay);
-  }
+  EnsureBuilt(Page::SevenDay);
   return sevenDay_;
 }
 
 const ForecastPage& MainWindow::FifteenDay() {
-  if (fifteenDay_.List == nullptr) {
-    fifteenDay_ = BuildForecastPage(form_.Pages->Page(static_cast<int>(Page::FifteenDay)),
-                                    QStringLiteral("超级列表框EX_十五日"), QRect(8, 5, 578, 288),
-                                    QStringLiteral("标签EX7"), QRect(13, 296, 98, 26), QStringLiteral("8-15日数据"),
-                                    QStringLiteral("按钮EX8"), QStringLiteral("十五日"));
-    PageBuilt(Page::FifteenDay);
-  }
+  EnsureBuilt(Page::FifteenDay);
   return fifteenDay_;
 }
 
 const CityPage& MainWindow::City() {
-  if (city_.Words == nullptr) {
-    BuildCityPage(form_.Pages->Page(static_cast<int>(Page::CityCode)));
-    PageBuilt(Page::CityCode);
-  }
+  EnsureBuilt(Page::CityCode);
   return city_;
 }
 
 const SettingsPage& MainWindow::Settings() {
-  if (settings_.Autostart == nullptr) {
-    BuildSettingsPage(form_.Pages->Page(static_cast<int>(Page::Settings)));
-    PageBuilt(Page::Settings);
-  }
+  EnsureBuilt(Page::Settings);
   return settings_;
+}
+
+void MainWindow::EnsureBuilt(Page page) {
+  if (Built(page)) return;
+  QWidget* host = form_.Pages->Page(static_cast<int>(page));
+  switch (page) {
+    // Both forecast lists stand at the same place, so switching between them moves nothing.
+    case Page::SevenDay:
+      sevenDay_ = BuildForecastPage(host, QStringLiteral("超级列表框EX_七日"), QRect(8, 5, 578, 288),
+                                    QStringLiteral("标签EX3"), QRect(12, 296, 67, 26), QStringLiteral("7日数据"),
+                                    QStringLiteral("按钮EX5"), QStringLiteral("七日"));
+      break;
+    case Page::FifteenDay:
+      fifteenDay_ = BuildForecastPage(host, QStringLiteral("超级列表框EX_十五日"), QRect(8, 5, 578, 288),
+                                      QStringLiteral("标签EX7"), QRect(13, 296, 98, 26), QStringLiteral("8-15日数据"),
+                                      QStringLiteral("按钮EX8"), QStringLiteral("十五日"));
+      break;
+    case Page::CityCode: BuildCityPage(host); break;
+    case Page::Settings: BuildSettingsPage(host); break;
+    default: return;  // built with the window
+  }
+  PageBuilt(page);
+}
+
+void MainWindow::WhenBuilt(Page page, QObject* context, std::function<void()> wire) {
+  if (Built(page)) {
+    wire();
+    return;
+  }
+  // Each page is built once, so its pageBuilt comes at most once.
+  connect(this, &MainWindow::pageBuilt, context, [page, wire = std::move(wire)](Page built) {
+    if (built == page) wire();
+  });
 }
 
 bool MainWindow::Built(Page page) const {
@@ -492,9 +503,8 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   ui::SkinWindow::showEvent(event);
-  if (firstShown_) return;
-  firstShown_ = true;
-  QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::SayFirstPainted);
+  // A second show before any paint starts a second wait; only the first to end says it.
+  if (!firstPaintSaid_) QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::SayFirstPainted);
 }
 
 void MainWindow::SayFirstPainted() {

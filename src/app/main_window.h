@@ -7,6 +7,8 @@
 // search, preferences) lives elsewhere.
 #include <QTimer>
 
+#include <functional>
+
 #include "app/form.h"
 #include "ui/skin_window.h"
 #include "ui/widgets.h"
@@ -41,6 +43,9 @@ class MainWindow : public ui::SkinWindow {
   const SettingsPage& Settings();
   // Whether the page's controls exist (always, but for the pages built on first use).
   bool Built(Page page) const;
+  // Runs `wire` once the page's controls exist: at once when the page is built, else right after it is built
+  // (pageBuilt). Nothing runs after `context` is gone. What drives a page built on first use wires it so.
+  void WhenBuilt(Page page, QObject* context, std::function<void()> wire);
   // Whether firstPainted has been emitted.
   bool FirstPainted() const { return firstPainted_; }
   const AboutPage& About() const { return about_; }
@@ -78,6 +83,8 @@ class MainWindow : public ui::SkinWindow {
   void BuildSettingsPage(QWidget* page);
   void BuildAboutPage(QWidget* page);
   void BuildCityPage(QWidget* page);
+  // Builds the page if it is one of those built on first use and not built yet.
+  void EnsureBuilt(Page page);
   // The end of building a page on first use: shows its controls (made after the window was shown, they would
   // stay hidden) and says so.
   void PageBuilt(Page page);
@@ -95,7 +102,6 @@ class MainWindow : public ui::SkinWindow {
   CityPage city_{};
   bool firstPaintSaid_ = false;
   bool firstPainted_ = false;
-  bool firstShown_ = false;
 };
 
 }  // namespace nubivex

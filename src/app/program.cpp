@@ -64,10 +64,7 @@ Program::Program(MainWindow& window, ProgramOptions options)
                      [this] { return TrayReachable(); }, [this] { UpdateTrayIcon(); }, {}},
       this);
   // The settings page is built when first shown (MainWindow::Settings); the preferences take it over then.
-  connect(&window_, &MainWindow::pageBuilt, prefs_, [this](Page page) {
-    if (page == Page::Settings) prefs_->AttachPage(window_.Settings());
-  });
-  if (window_.Built(Page::Settings)) prefs_->AttachPage(window_.Settings());
+  window_.WhenBuilt(Page::Settings, prefs_, [this] { prefs_->AttachPage(window_.Settings()); });
   alarms_ = std::make_unique<alarms::AlarmNotifier>(window_, [this] { return prefs_->PopupOptions(); });
   connect(window_.Main().Alarms, &ui::Label::clicked, this, [this] { alarms_->ShowAlarmDetails(weather_.Alarms); });
   // A refresh at once, for a person who does not want to wait for the countdown (or the quick retry).

@@ -28,7 +28,9 @@ QFont Font(int pixelSize, bool bold) {
 
 static QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
 
-QString StyleSheet() {
+namespace {
+
+QString MakeStyleSheet() {
   // Colours are spliced in from the constants above so the scheme has one source.
   QString s = QStringLiteral(R"(
 nubivex--ui--Button {
@@ -98,10 +100,14 @@ nubivex--ui--SuperList QScrollBar::handle:horizontal { background: #c3d1df; bord
   return s;
 }
 
-void ApplyStyleSheet(QWidget* scope) {
-  static const QString sheet = StyleSheet();
-  scope->setStyleSheet(sheet);
+}  // namespace
+
+const QString& StyleSheet() {
+  static const QString sheet = MakeStyleSheet();
+  return sheet;
 }
+
+void ApplyStyleSheet(QWidget* scope) { scope->setStyleSheet(StyleSheet()); }
 
 void StyleControl(QWidget* control) {
   // One sheet per class, cut once and shared by every control of that class.

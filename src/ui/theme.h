@@ -44,8 +44,9 @@ inline const QColor kChartLow = kAccent;
 QStringList FontFamilies();
 QFont Font(int pixelSize, bool bold = false);
 
-// The kit's style sheet; it only names this kit's classes, so dialogs keep the desktop's look.
-QString StyleSheet();
+// The kit's style sheet, made once; it only names this kit's classes, so dialogs keep the desktop's look.
+// Main thread only.
+const QString& StyleSheet();
 // Sets the kit's style sheet on `scope`, for it and the widgets it holds. Give it to the smallest widgets that
 // hold the kit's styled controls (buttons, edit boxes, group boxes, radio buttons, lists), not to a whole
 // window: Qt polishes every widget under a style sheet through its style-sheet style, which keeps rules and

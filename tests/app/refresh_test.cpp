@@ -38,9 +38,13 @@ TEST_F(RefreshTest, TheFirstDownloadWaitsForTheFirstPaint) {
     service_.ClearRequests();
     WriteSettings(hidden ? "[set]\nAutoHide=1\n" : "[set]\n");
     Start(Hosts());
-    if (!hidden) EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("正在获取数据…"));
+    if (!hidden) {
+      EXPECT_EQ(Caption("标签EX_提示标签"), QStringLiteral("正在获取数据…"));
+    }
     EXPECT_EQ(service_.WaitForRequests(1, std::chrono::milliseconds(hidden ? 10000 : 300)), hidden);
-    if (!hidden) ASSERT_TRUE(WaitForFirstPaint());
+    if (!hidden) {
+      ASSERT_TRUE(WaitForFirstPaint());
+    }
     ASSERT_TRUE(WaitForRefresh());
     EXPECT_GE(service_.RequestCount(), 1u);
     program_.reset();

@@ -201,7 +201,9 @@ TEST_P(StartHiddenTest, WindowStateAtStart) {
   Start(DeadService());
   EXPECT_EQ(window_->isVisible(), c.visible);
   EXPECT_EQ(window_->isMinimized(), c.minimised);
-  if (window_->isVisible()) ASSERT_TRUE(WaitForFirstPaint());
+  if (window_->isVisible()) {
+    ASSERT_TRUE(WaitForFirstPaint());
+  }
   EXPECT_EQ(program_->TrayIcon() != nullptr, c.icon);
 }
 
